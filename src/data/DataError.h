@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+/// An error of the database layer: the file cannot be opened or read, a query cannot be
+/// parsed or names something that does not exist, an operation needs an open data set.
+/// The message is meant for the user (the generic error report shows it as it is).
+class DataError : public std::exception
+{
+public:
+    explicit DataError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const QString& message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};

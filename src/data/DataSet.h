@@ -1,0 +1,102 @@
+#pragma once
+
+#include "FieldType.h"
+#include "Value.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class Database;
+class ResultSet;
+
+/// A read-only data set: the result of one SQL text on a Database, with one current record.
+///
+/// Rows are fetched from the file on demand, so a data set over a million rows opens quickly
+/// and costs little memory. Every operation that needs an open data set throws DataError when
+/// it is closed; reading fields of an empty data set gives NULL (empty text, 0, false).
+class DataSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum class CommandType { Text, Table };
+    using Bookmark = int;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    void setConnection(Database* database);
+    Database* connection() const { return m_database; }
+    void setCommandText(const QString& sql);
+    const QString& commandText() const { return m_commandText; }
+    /// Always Text: the system's data sets are query texts.
+    CommandType commandType() const { return CommandType::Text; }
+
+    /// Runs the command text on the connection and makes the first record current.
+    /// Throws DataError; the data set then stays closed.
+    void open();
+    /// Closing a closed data set does nothing.
+    void close();
+    bool isOpen() const { return m_result != nullptr; }
+
+    void first();
+    void next();  ///< on the last record: sets eof() and stays there
+    void prior(); ///< on the first record: sets bof() and stays there
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recordCount() const;
+    /// The current record's number from 1, or -1 when the data set is empty.
+    int recNo() const;
+    /// Makes record recNo (from 1) current; out-of-range numbers are clamped.
+    void setRecNo(int recNo);
+
+    int fieldCount() const;
+    const FieldDef& fieldDef(int field) const;
+    /// Position of the field of that name (letter case ignored), -1 when there is none.
+    int fieldIndex(const QString& name) const;
+
+    /// Values of the current record (NULL on an empty data set).
+    Value value(int field) const;
+    /// The field value text (see ValueText.h) of the current record.
+    QString text(int field) const;
+    /// The text a data-bound edit shows for the current record.
+    QString displayText(int field) const;
+    /// By name; throw DataError naming the field when there is no such field.
+    QString textByName(const QString& name) const;
+    qint64 intByName(const QString& name) const;
+    bool boolByName(const QString& name) const;
+
+    /// Random access for views and writers: row from 0, without moving the current record.
+    Value valueAt(int row, int field) const;
+    QString textAt(int row, int field) const;
+    QString displayTextAt(int row, int field) const;
+
+    Bookmark bookmark() const;
+    void gotoBookmark(Bookmark bookmark);
+    void freeBookmark(Bookmark bookmark);
+
+    /// While disabled (counted), moves emit no dataChange; enabling again emits one.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+signals:
+    /// The open data set was opened, scrolled or its current record changed.
+    void dataChange();
+    /// The data set was opened or closed: columns and rows are new.
+    void layoutChange();
+
+private:
+    void requireOpen() const;
+    void moveTo(int row);
+    void notify();
+
+    Database* m_database = nullptr;
+    QString m_commandText;
+    std::shared_ptr<ResultSet> m_result;
+    int m_row = -1; ///< current row from 0, -1 when empty
+    bool m_eof = true;
+    bool m_bof = true;
+    int m_disableCount = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class ResultSet;
+class JetFile;
+
+/// The application's connection to one Jet (Access 97-2003) database file.
+///
+/// The file is only ever opened for reading: nothing in this layer writes to it, and it works
+/// when the file and its folder are read-only. No credentials are asked for or supplied.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    /// Opens the file read-only. Throws DataError with a clear message when the file is
+    /// missing, unreadable, damaged or not a Jet database. Opening an open connection first
+    /// closes it.
+    void open(const QString& path);
+    /// Closes the connection; closing a closed connection does nothing.
+    void close();
+    bool isOpen() const;
+    QString path() const;
+
+    /// Names of the user tables and saved select queries (never system tables), in catalog
+    /// order. Throws DataError when the connection is not open.
+    QStringList tableNames() const;
+
+    /// Runs one query of the supported Jet SQL subset and returns its result. Throws DataError
+    /// when the text cannot be parsed, names a table or column that does not exist, or the
+    /// file cannot be read. Used by DataSet.
+    std::shared_ptr<ResultSet> execute(const QString& sql);
+
+private:
+    std::unique_ptr<JetFile> m_file;
+    QString m_path;
+};
