@@ -1,0 +1,85 @@
+#pragma once
+
+// The file level of the database layer: one Jet database file opened read-only, its catalog,
+// and its tables with their rows in storage order. Used by the query engine; nothing above the
+// data layer includes this header.
+
+#include "Value.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+/// One column of a stored table, as its table definition describes it.
+struct JetColumn
+{
+    QString name;
+    int type = 0;          ///< JetType code
+    int size = 0;          ///< size in bytes as stored (Text: 2 per character in Jet 4)
+    int columnNumber = 0;  ///< the column's number in the table definition
+    bool fixed = false;    ///< stored in the fixed area of a row
+    int fixedOffset = 0;   ///< offset in the fixed area
+    int varIndex = 0;      ///< slot in the row's variable-column table
+    bool autoNumber = false;
+    int precision = 0;     ///< Numeric only
+    int scale = 0;         ///< Numeric only
+    /// Text size in characters (Jet 4 stores two bytes a character; Jet 3 one).
+    int textChars = 0;
+};
+
+/// A stored table. Rows are numbered from 0 in storage order (the order of the table's data pages
+/// in its usage map, rows in row order), deleted rows left out, as other readers return them.
+class JetTable
+{
+public:
+    virtual ~JetTable() = default;
+
+    virtual const QString& name() const = 0;
+    /// Columns in column order (the order SELECT * gives).
+    virtual const std::vector<JetColumn>& columns() const = 0;
+    /// Index of the column of that name, letter case ignored; -1 when there is none.
+    virtual int columnIndex(const QString& name) const = 0;
+
+    /// The number of rows found in the file. The first call walks the table's data pages.
+    /// Throws DataError when the table's pages cannot be read.
+    virtual std::size_t rowCount() = 0;
+    /// The row count the table definition stores (may differ from rowCount() on a damaged file).
+    virtual std::size_t storedRowCount() const = 0;
+
+    /// One value, decoded from the file (memo values whole). Throws DataError on damage.
+    virtual Value value(std::size_t row, int column) = 0;
+    /// Decodes the given columns of every row in storage order and calls visit(row, values)
+    /// with values[i] the value of columns[i]. The fast path for filters, counts and sorting.
+    virtual void scan(std::span<const int> columns,
+                      const std::function<void(std::size_t row, std::span<const Value> values)>& visit) = 0;
+};
+
+/// A catalog entry that a user can query: a user table or a saved select query.
+struct JetObject
+{
+    QString name;
+    enum class Kind { Table, Query } kind = Kind::Table;
+};
+
+/// A Jet database file opened read-only.
+class JetFile
+{
+public:
+    virtual ~JetFile() = default;
+
+    /// Opens the file for reading only. Throws DataError (with a message for the user) when the
+    /// file is missing, unreadable, not a Jet database or damaged beyond reading its catalog.
+    static std::unique_ptr<JetFile> open(const QString& path);
+
+    /// User tables and saved select queries (never system tables), in catalog order.
+    virtual const std::vector<JetObject>& objects() const = 0;
+    /// The table of that name (letter case ignored); nullptr when no user table has that name.
+    /// The object stays valid as long as the JetFile.
+    virtual JetTable* table(const QString& name) = 0;
+    /// The SQL of the saved select query of that name (letter case ignored), rebuilt from the
+    /// catalog; empty when there is no such query.
+    virtual QString querySql(const QString& name) = 0;
+};
