@@ -4,6 +4,7 @@
 
 class Database;
 class DataSet;
+class QWidget;
 
 /// What the data browser needs of the main window: its connection, its folder and the commands
 /// it hands its data set to. The main window implements it; tests may give their own.
