@@ -1,8 +1,12 @@
 // Prints what the independent reader mdb-reader sees in a Jet file, as one JSON document:
 //   node dump.mjs FILE            -> {"tables": {NAME: {"columns": [...], "rowCount": N, "rows": [[...]]}}}
 //   node dump.mjs FILE --names    -> {"tables": [...], "system": [...]} (table names only)
+//   node dump.mjs FILE --info     -> {"creationDate": ..., "password": ..., "sortOrder": {...},
+//                                     "tables": {NAME: {"columns": [{name, type, size, fixedLength,
+//                                     nullable, autoLong}], "rowCount": N}}} (system tables included)
 // Values: null, booleans, numbers, strings; dates as "YYYY-MM-DDTHH:MM:SS.mmm" (UTC, the stored
-// day and time); binary values as hex strings. Options: --table NAME (only that table).
+// day and time); binary values as hex strings. Options: --table NAME (only that table, which
+// may be a system table).
 import { readFileSync } from "node:fs";
 import MDBReader from "mdb-reader";
 
@@ -19,9 +23,31 @@ if (args.includes("--names")) {
   process.exit(0);
 }
 
+if (args.includes("--info")) {
+  const date = reader.getCreationDate();
+  const info = {
+    creationDate: date ? date.toISOString().replace("Z", "") : null,
+    password: reader.getPassword(),
+    sortOrder: reader.getDefaultSortOrder(),
+    tables: {},
+  };
+  for (const name of reader.getTableNames({ normalTables: true, systemTables: true })) {
+    const table = reader.getTable(name);
+    info.tables[name] = {
+      columns: table.getColumns().map((c) => ({
+        name: c.name, type: c.type, size: c.size ?? null,
+        fixedLength: c.fixedLength, nullable: c.nullable, autoLong: c.autoLong,
+      })),
+      rowCount: table.rowCount,
+    };
+  }
+  console.log(JSON.stringify(info));
+  process.exit(0);
+}
+
 const out = { tables: {} };
-for (const name of reader.getTableNames()) {
-  if (only && name !== only) continue;
+// --table may also name a system table (MSysQueries, MSysObjects) to see its rows.
+for (const name of only ? [only] : reader.getTableNames()) {
   const table = reader.getTable(name);
   const columns = table.getColumns().map((c) => ({ name: c.name, type: c.type, size: c.size ?? null }));
   const rows = table.getData().map((row) => columns.map((c) => {

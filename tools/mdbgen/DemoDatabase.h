@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TableSpec.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+
+/// A realistic Kontrolnik.mdb as the inspection program exports it: the appliances with their
+/// inspection dates in TerminyMereni and the exporter's settings in IniTable. Slovak names,
+/// buildings, rooms and notes; next-inspection dates spread around "today" so that about 10 %
+/// are overdue, 5 % fall due within a month and 2 % have none; about 7 % failed. The same
+/// options give the same file.
+class DemoDatabase
+{
+public:
+    static constexpr int MaxRows = 1'000'000;
+
+    struct Options
+    {
+        int rows = 500;
+        std::uint64_t seed = 1;
+        QDate today;
+    };
+
+    /// Throws MdbgenError.
+    static void write(const QString& path, const Options& options);
+
+    static TableSpec appliancesTable();
+    static TableSpec settingsTable();
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ColumnType.h"
+
+#include <QString>
+#include <vector>
+
+/// One column as a caller describes it.
+struct ColumnSpec
+{
+    QString name;
+    ColumnType type = ColumnType::Text;
+    /// Text: the maximum number of characters (1 to 255). Binary: bytes. Ignored otherwise.
+    int size = 255;
+};
+
+/// A table as a caller describes it; the columns are numbered in this order.
+struct TableSpec
+{
+    QString name;
+    std::vector<ColumnSpec> columns;
+};
