@@ -187,8 +187,15 @@ void writeRows(JetWriter& writer, const TableSpec& spec, const QJsonArray& rows)
 
 } // namespace
 
-void write(const QByteArray& json, const QString& source, const QString& outputPath)
+void write(const QByteArray& spec, const QString& source, const QString& outputPath)
 {
+    // Qt's JSON parser drops a U+FEFF written as raw UTF-8 inside a string, and such a text is a
+    // case worth testing; escaped, it survives. Outside strings the bytes are only allowed as a
+    // byte-order mark at the very start.
+    const QByteArray bom("\xEF\xBB\xBF");
+    QByteArray json = spec.startsWith(bom) ? spec.mid(bom.size()) : spec;
+    json.replace(bom, QByteArrayLiteral("\\ufeff"));
+
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {

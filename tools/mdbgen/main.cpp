@@ -24,7 +24,7 @@ const char* const usage = "usage: mdbgen --from SPEC.json OUT.mdb\n"
 
 [[noreturn]] void badUsage(const QString& message)
 {
-    std::fprintf(stderr, "mdbgen: %s\n%s", qUtf8Printable(message), usage);
+    std::fprintf(stderr, "mdbgen: %s (mdbgen --help shows the usage)\n", qUtf8Printable(message));
     std::exit(ExitBadInput);
 }
 
