@@ -67,7 +67,9 @@ private slots:
     void tableSizes();
     void wideTable();
     void unicodeNames();
+    void rowsWithOnlyFlagsOrOnlyMemos();
     void severalTablesWithLongValues();
+    void smallMemosMakeRoomInAFullRow();
     void queries_data();
     void queries();
     void emptyDatabase();
@@ -238,6 +240,26 @@ void TestMdbgenStructure::unicodeNames()
     QCOMPARE(a.value(u"columns"_s).toArray()[0].toObject().value(u"name"_s).toString(), u"Ω ohm"_s);
 }
 
+// A row of Yes/No columns is no more than its column count and null mask; a row of memos has
+// no fixed area.
+void TestMdbgenStructure::rowsWithOnlyFlagsOrOnlyMemos()
+{
+    const QByteArray spec = R"({"tables":[
+        {"name":"Príznaky","columns":[{"name":"a","type":"boolean"},{"name":"b","type":"boolean"}],
+         "rows":[[true,false],[false,true],[true,true]]},
+        {"name":"Poznámky","columns":[{"name":"m","type":"memo"}],"rows":[["x"],[null],[""]]}]})";
+    const QString file = readertools::writeSpec(dir.path(), u"minimal"_s, spec);
+    QVERIFY(!file.isEmpty());
+    const QJsonObject tables = readertools::dump(file).value(u"tables"_s).toObject();
+    QCOMPARE(tables.value(u"Príznaky"_s).toObject().value(u"rows"_s).toArray(),
+             (QJsonArray{QJsonArray{true, false}, QJsonArray{false, true}, QJsonArray{true, true}}));
+    QCOMPARE(tables.value(u"Poznámky"_s).toObject().value(u"rows"_s).toArray(),
+             (QJsonArray{QJsonArray{u"x"_s}, QJsonArray{QJsonValue::Null}, QJsonArray{u""_s}}));
+    const auto flags = readertools::exportRows(file, u"Príznaky"_s);
+    QCOMPARE(flags, (std::vector<QStringList>{{u"1"_s, u"0"_s}, {u"0"_s, u"1"_s}, {u"1"_s, u"1"_s}}));
+    QCOMPARE(readertools::exportRows(file, u"Poznámky"_s).front(), QStringList{u"x"_s});
+}
+
 // Each table's usage map must list its own data pages only, though its long values and the
 // next table's pages lie between them (mdb-reader refuses a page owned by another table).
 void TestMdbgenStructure::severalTablesWithLongValues()
@@ -268,6 +290,45 @@ void TestMdbgenStructure::severalTablesWithLongValues()
         }
         const auto count = readertools::run(u"mdb-count"_s, {file, u"Tabuľka %1"_s.arg(t)});
         QCOMPARE(count.out.trimmed(), QByteArray::number(rows * t));
+    }
+}
+
+// Memos of up to 64 bytes live in the row, but not when that would make the row longer than
+// Jet allows: then they go to long-value pages and the row still fits.
+void TestMdbgenStructure::smallMemosMakeRoomInAFullRow()
+{
+    TableSpec spec{u"Plný riadok"_s, {{u"Text"_s, ColumnType::Text, 255}}};
+    for (int c = 1; c <= 60; ++c)
+        spec.columns.push_back({u"Memo %1"_s.arg(c), ColumnType::Memo});
+    const QString file = path(u"fullrow.mdb"_s);
+    auto memo = [](int r, int c) { return u"poznámka %1/%2 "_s.arg(r).arg(c).leftJustified(60, u'-'); };
+    {
+        JetWriter writer(file);
+        writer.beginTable(spec);
+        for (int r = 0; r < 3; ++r) {
+            std::vector<Cell> cells{QString(255, QChar(u'č'))};
+            for (int c = 1; c <= 60; ++c)
+                cells.emplace_back(memo(r, c));
+            writer.addRow(cells);
+        }
+        writer.finish();
+    }
+    const QJsonArray rows = readertools::dump(file)
+                                .value(u"tables"_s)
+                                .toObject()
+                                .value(u"Plný riadok"_s)
+                                .toObject()
+                                .value(u"rows"_s)
+                                .toArray();
+    QCOMPARE(rows.size(), 3);
+    const auto exported = readertools::exportRows(file, u"Plný riadok"_s);
+    QCOMPARE(exported.size(), std::size_t{3});
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(rows[r].toArray()[0].toString(), QString(255, QChar(u'č')));
+        for (int c = 1; c <= 60; ++c) {
+            QCOMPARE(rows[r].toArray()[c].toString(), memo(r, c));
+            QCOMPARE(exported[static_cast<std::size_t>(r)][c], memo(r, c));
+        }
     }
 }
 

@@ -367,7 +367,9 @@ void DemoDatabase::write(const QString& path, const Options& options)
             next = today.addDays(draw.below(static_cast<int>(today.daysTo(today.addMonths(1)))));
         else
             next = today.addMonths(1).addDays(draw.below(std::max(1, interval * 30 - 30)));
-        const QDate last = next.isValid() ? next.addMonths(-interval) : today.addDays(-draw.between(30, 700));
+        QDate last = next.isValid() ? next.addMonths(-interval) : today.addDays(-draw.between(30, 700));
+        if (last > today)
+            last = today;
 
         std::size_t c = 0;
         row[c++] = std::int64_t{i};

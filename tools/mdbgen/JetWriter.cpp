@@ -24,6 +24,39 @@ struct Query
     QueryDefinition definition;
 };
 
+/// Queries have catalog ids of their own, outside the range of page numbers tables use.
+std::int32_t queryId(std::size_t index)
+{
+    return static_cast<std::int32_t>(0x80000000u + index + 1);
+}
+
+/// The MSysQueries rows of all queries.
+std::vector<std::vector<Cell>> queryRows(const std::vector<Query>& queries)
+{
+    std::vector<std::vector<Cell>> rows;
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+        for (const QueryDefinition::Row& r : queries[q].definition.rows()) {
+            std::vector<Cell> row(8);
+            row[0] = std::int64_t{queryId(q)};
+            row[1] = std::int64_t{r.attribute};
+            QByteArray order(4, '\0');
+            order[2] = static_cast<char>(r.order >> 8);
+            order[3] = static_cast<char>(r.order);
+            row[2] = order;
+            if (!r.name1.isEmpty())
+                row[3] = r.name1;
+            if (!r.name2.isEmpty())
+                row[4] = r.name2;
+            if (!r.expression.isEmpty())
+                row[5] = r.expression;
+            if (r.flag)
+                row[6] = std::int64_t{*r.flag};
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
 /// Places usage-map rows on pages of their own (owner 0), starting with page 3.
 class MapPages
 {
@@ -78,6 +111,55 @@ struct JetWriter::Impl
             writer->addRow(row);
         writer->finish();
         return writer;
+    }
+
+    /// The catalog: containers, system tables, user tables, queries. MSysObjects goes where every
+    /// reader looks for it: its definition on page 2, its rows from page 4.
+    std::unique_ptr<TableWriter> writeCatalog(const std::vector<std::unique_ptr<TableWriter>>& system)
+    {
+        using namespace systemtables;
+        std::vector<CatalogEntry> entries = containerEntries();
+        entries.push_back({static_cast<std::int32_t>(ObjectsDefinitionPage), TablesContainer, Objects,
+                           TableType, SystemFlag});
+        for (const auto& t : system) {
+            entries.push_back({static_cast<std::int32_t>(t->definitionPages().front()), TablesContainer,
+                               t->definition().name(), TableType, SystemFlag});
+        }
+        for (const auto& t : tables) {
+            entries.push_back({static_cast<std::int32_t>(t->definitionPages().front()), TablesContainer,
+                               t->definition().name(), TableType, 0});
+        }
+        for (std::size_t q = 0; q < queries.size(); ++q)
+            entries.push_back({queryId(q), TablesContainer, queries[q].name, QueryType, 0});
+
+        auto catalog =
+            std::make_unique<TableWriter>(file, std::make_shared<TableDefinition>(objectsTable(), true),
+                                          ObjectsDefinitionPage, ObjectsFirstDataPage);
+        for (const CatalogEntry& entry : entries)
+            catalog->addRow(catalogRow(entry, options.created));
+        catalog->finish();
+        return catalog;
+    }
+
+    /// The usage maps of every table and its long-value columns, then the table definitions
+    /// that point to them.
+    void writeDefinitions(const std::vector<const TableWriter*>& all)
+    {
+        MapPages maps(file);
+        for (const TableWriter* t : all) {
+            TableMaps pointers;
+            pointers.ownedPages = maps.add(usagemap::listing(t->dataPages(), file));
+            pointers.freePages = maps.add(usagemap::empty());
+            for (const LongValueStore& store : t->longValueStores()) {
+                const std::uint32_t owned = maps.add(usagemap::listing(store.pages(), file));
+                pointers.longValueColumns.emplace_back(owned, maps.add(usagemap::empty()));
+            }
+            const auto pages =
+                t->definition().pages(t->definitionPages(), t->rowCount(), t->lastAutoNumber(), pointers);
+            for (std::size_t i = 0; i < pages.size(); ++i)
+                file.write(t->definitionPages()[i], pages[i]);
+        }
+        maps.finish();
     }
 
     PageFile file;
@@ -145,79 +227,19 @@ void JetWriter::finish()
     d->checkOpen();
     d->finished = true;
     endTable();
-    using namespace systemtables;
 
-    // Queries have catalog ids of their own, outside the range of page numbers tables use.
-    auto queryId = [](std::size_t index) { return static_cast<std::int32_t>(0x80000000u + index + 1); };
-    std::vector<std::vector<Cell>> queryRows;
-    for (std::size_t q = 0; q < d->queries.size(); ++q) {
-        for (const QueryDefinition::Row& r : d->queries[q].definition.rows()) {
-            std::vector<Cell> row(8);
-            row[0] = std::int64_t{queryId(q)};
-            row[1] = std::int64_t{r.attribute};
-            QByteArray order(4, '\0');
-            order[2] = static_cast<char>(r.order >> 8);
-            order[3] = static_cast<char>(r.order);
-            row[2] = order;
-            if (!r.name1.isEmpty())
-                row[3] = r.name1;
-            if (!r.name2.isEmpty())
-                row[4] = r.name2;
-            if (!r.expression.isEmpty())
-                row[5] = r.expression;
-            if (r.flag)
-                row[6] = std::int64_t{*r.flag};
-            queryRows.push_back(std::move(row));
-        }
-    }
     std::vector<std::unique_ptr<TableWriter>> system;
-    system.push_back(d->writeSystemTable(acesTable(), {}));
-    system.push_back(d->writeSystemTable(queriesTable(), queryRows));
-    system.push_back(d->writeSystemTable(relationshipsTable(), {}));
+    system.push_back(d->writeSystemTable(systemtables::acesTable(), {}));
+    system.push_back(d->writeSystemTable(systemtables::queriesTable(), queryRows(d->queries)));
+    system.push_back(d->writeSystemTable(systemtables::relationshipsTable(), {}));
+    const std::unique_ptr<TableWriter> catalog = d->writeCatalog(system);
 
-    std::vector<CatalogEntry> entries = containerEntries();
-    entries.push_back(
-        {static_cast<std::int32_t>(ObjectsDefinitionPage), TablesContainer, Objects, TableType, SystemFlag});
-    for (const auto& t : system) {
-        entries.push_back({static_cast<std::int32_t>(t->definitionPages().front()), TablesContainer,
-                           t->definition().name(), TableType, SystemFlag});
-    }
-    for (const auto& t : d->tables) {
-        entries.push_back({static_cast<std::int32_t>(t->definitionPages().front()), TablesContainer,
-                           t->definition().name(), TableType, 0});
-    }
-    for (std::size_t q = 0; q < d->queries.size(); ++q)
-        entries.push_back({queryId(q), TablesContainer, d->queries[q].name, QueryType, 0});
-
-    // MSysObjects goes where every reader looks for it: its definition on page 2, rows from page 4.
-    auto objectsDefinition = std::make_shared<TableDefinition>(objectsTable(), true);
-    auto catalog = std::make_unique<TableWriter>(d->file, objectsDefinition, ObjectsDefinitionPage,
-                                                 ObjectsFirstDataPage);
-    for (const CatalogEntry& entry : entries)
-        catalog->addRow(catalogRow(entry, d->options.created));
-    catalog->finish();
-
-    std::vector<TableWriter*> all{catalog.get()};
+    std::vector<const TableWriter*> all{catalog.get()};
     for (const auto& t : system)
         all.push_back(t.get());
     for (const auto& t : d->tables)
         all.push_back(t.get());
-
-    MapPages maps(d->file);
-    for (TableWriter* t : all) {
-        TableMaps pointers;
-        pointers.ownedPages = maps.add(usagemap::listing(t->dataPages(), d->file));
-        pointers.freePages = maps.add(usagemap::empty());
-        for (const LongValueStore& store : t->longValueStores()) {
-            const std::uint32_t owned = maps.add(usagemap::listing(store.pages(), d->file));
-            pointers.longValueColumns.emplace_back(owned, maps.add(usagemap::empty()));
-        }
-        const auto pages =
-            t->definition().pages(t->definitionPages(), t->rowCount(), t->lastAutoNumber(), pointers);
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            d->file.write(t->definitionPages()[i], pages[i]);
-    }
-    maps.finish();
+    d->writeDefinitions(all);
 
     DataPage freeMap(1, 1);
     freeMap.addRow(usagemap::globalFreeMap(d->file));
