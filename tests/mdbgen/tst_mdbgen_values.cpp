@@ -146,13 +146,19 @@ void TestMdbgenValues::readBack_data()
 
     // Memo values: in the row (up to 64 bytes), in one long-value row, chained over pages.
     const QJsonArray memos{
-        u"krátka poznámka"_s,
-        u""_s,
+        u"krátka poznámka"_s, u""_s,
         repeated(u"Latin-1 text, compressed: 0123456789 ", 1000),          // one long-value row
         repeated(u"Poznámka č. 1 – ťažký kôň; ", 2000),                    // 4000 bytes, one row
         repeated(u"Meranie: R < 0,1 Ω & I < 0,5 mA | vyhovuje\r\n", 2100), // chained over 2 pages
         repeated(u"Kontrola spotrebiča; ", 90'000),                        // chained over ~45 pages
         null,
+        // At the edges of each form (Slovak text is stored as 2 bytes a character, Latin-1 text
+        // compressed as 2 + 1 a character).
+        repeated(u"č", 32),   // 64 bytes: the most kept in the row
+        repeated(u"a", 63),   // 65 bytes: the least on a long-value page
+        repeated(u"ž", 2038), // 4076 bytes: the most in one long-value row
+        repeated(u"ž", 2039), // 4078 bytes: two rows, the second of 6 bytes
+        repeated(u"ť", 4072), // 8144 bytes: exactly two full rows
     };
     QTest::newRow("memo inline, on one page, chained")
         << u"memo"_s << 0 << memos << same(memos) << exportedStrings(memos);
