@@ -1,0 +1,21 @@
+#include "JetErrors.h"
+
+namespace JetErrors {
+
+void damaged(const QString& detail)
+{
+    throw DataError(QStringLiteral("Súbor databázy je poškodený: %1.").arg(detail));
+}
+
+void damagedTable(const QString& table, const QString& detail)
+{
+    damaged(QStringLiteral("tabuľka „%1“: %2").arg(table, detail));
+}
+
+void changedWhileReading(const QString& table)
+{
+    throw DataError(
+        QStringLiteral("Súbor databázy sa počas čítania tabuľky „%1“ zmenil. Otvorte ho znova.").arg(table));
+}
+
+} // namespace JetErrors

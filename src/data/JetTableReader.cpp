@@ -1,0 +1,158 @@
+#include "JetTableReader.h"
+
+#include "DataError.h"
+#include "JetDataPage.h"
+#include "JetErrors.h"
+#include "JetFormat.h"
+#include "JetRowCracker.h"
+#include "JetUsageMap.h"
+#include "PageReader.h"
+
+#include <utility>
+
+namespace {
+
+constexpr std::uint32_t MaxBatchPages = 32;
+constexpr std::uint32_t MaxLocatablePage = 0x00FFFFFF;
+constexpr int MaxLocatableRow = 0xFF;
+
+} // namespace
+
+JetTableReader::JetTableReader(PageReader& pages, const JetFormat& format, const JetTextDecoder& text,
+                               JetTableDef def)
+    : m_pages(pages), m_format(format), m_def(std::move(def)), m_values(pages, format, text, m_def.name)
+{
+    for (int i = static_cast<int>(m_def.columns.size()) - 1; i >= 0; --i)
+        m_columnByName.insert(m_def.columns[static_cast<std::size_t>(i)].name.toCaseFolded(), i);
+}
+
+int JetTableReader::columnIndex(const QString& name) const
+{
+    return m_columnByName.value(name.toCaseFolded(), -1);
+}
+
+template <class Visit> void JetTableReader::walkPages(const std::vector<std::uint32_t>& pages, Visit&& visit)
+{
+    const std::size_t pageSize = static_cast<std::size_t>(m_format.pageSize);
+    std::vector<std::uint8_t> batch(MaxBatchPages * pageSize);
+    std::size_t i = 0;
+    while (i < pages.size()) {
+        // Consecutive pages are read with one call.
+        std::uint32_t run = 1;
+        while (i + run < pages.size() && run < MaxBatchPages && pages[i + run] == pages[i] + run)
+            ++run;
+        m_pages.readPages(pages[i], run, batch.data());
+        for (std::uint32_t k = 0; k < run; ++k)
+            visit(pages[i + k], batch.data() + k * pageSize);
+        i += run;
+    }
+}
+
+void JetTableReader::countRows()
+{
+    const JetUsageMap map = JetUsageMap::read(m_pages, m_format, m_def.usageMap, m_def.name);
+    std::vector<std::uint32_t> rows;
+    std::vector<std::uint32_t> dataPages;
+    std::size_t damaged = 0;
+    JetRowCracker cracker(m_format, m_def);
+    walkPages(map.pages, [&](std::uint32_t pageNumber, const std::uint8_t* page) {
+        // The map can list pages that no longer belong to the table; other readers skip them too.
+        if (page[0] != JetDataPage::DataPageType || JetBytes::u32(page + 4) != m_def.definitionPage)
+            return;
+        const int count = JetDataPage::rowCount(m_format, page);
+        bool any = false;
+        for (int r = 0; r < count; ++r) {
+            JetDataPage::RowBounds bounds;
+            const bool inside = JetDataPage::rowBounds(m_format, page, r, bounds);
+            if (bounds.flags & JetDataPage::SkippedRowFlag)
+                continue;
+            const int size = bounds.end - bounds.start;
+            if (!inside || r > MaxLocatableRow || pageNumber > MaxLocatablePage ||
+                !cracker.open(page + bounds.start, size) || !cracker.wellFormed()) {
+                ++damaged;
+                continue;
+            }
+            rows.push_back(pageNumber << 8 | static_cast<std::uint32_t>(r));
+            any = true;
+        }
+        if (any)
+            dataPages.push_back(pageNumber);
+    });
+    m_rows = std::move(rows);
+    m_dataPages = std::move(dataPages);
+    m_damagedRows = damaged;
+    m_counted = true;
+}
+
+std::size_t JetTableReader::rowCount()
+{
+    if (!m_counted)
+        countRows();
+    return m_rows.size();
+}
+
+std::uint32_t JetTableReader::rowLocator(std::size_t row)
+{
+    if (row >= rowCount())
+        throw DataError(QStringLiteral("Tabuľka „%1“ nemá riadok číslo %2.").arg(m_def.name).arg(row + 1));
+    return m_rows[row];
+}
+
+void JetTableReader::checkColumns(std::span<const int> columns) const
+{
+    for (const int column : columns) {
+        if (column < 0 || static_cast<std::size_t>(column) >= m_def.columns.size())
+            throw DataError(QStringLiteral("Tabuľka „%1“ nemá stĺpec číslo %2.").arg(m_def.name).arg(column));
+    }
+}
+
+Value JetTableReader::value(std::size_t row, int column)
+{
+    checkColumns(std::span<const int>(&column, 1));
+    if (row >= rowCount())
+        throw DataError(QStringLiteral("Tabuľka „%1“ nemá riadok číslo %2.").arg(m_def.name).arg(row + 1));
+    const std::uint32_t locator = m_rows[row];
+    const PageReader::Page page = m_pages.page(locator >> 8);
+    const std::uint8_t* data = page->data();
+    JetDataPage::RowBounds bounds;
+    JetRowCracker cracker(m_format, m_def);
+    JetValueSpan span;
+    const int r = static_cast<int>(locator & 0xFF);
+    if (data[0] != JetDataPage::DataPageType || r >= JetDataPage::rowCount(m_format, data) ||
+        !JetDataPage::rowBounds(m_format, data, r, bounds) ||
+        !cracker.open(data + bounds.start, bounds.end - bounds.start) || !cracker.span(column, span))
+        JetErrors::changedWhileReading(m_def.name);
+    return m_values.read(m_def.columns[static_cast<std::size_t>(column)], data + bounds.start, span);
+}
+
+void JetTableReader::scan(std::span<const int> columns,
+                          const std::function<void(std::size_t row, std::span<const Value> values)>& visit)
+{
+    checkColumns(columns);
+    std::vector<Value> values(columns.size());
+    JetRowCracker cracker(m_format, m_def);
+    const auto decode = [&](std::size_t row, const std::uint8_t* data) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            JetValueSpan span;
+            if (!cracker.span(columns[i], span))
+                JetErrors::changedWhileReading(m_def.name);
+            values[i] = m_values.read(m_def.columns[static_cast<std::size_t>(columns[i])], data, span);
+        }
+        visit(row, values);
+    };
+
+    rowCount();
+    std::size_t next = 0;
+    walkPages(m_dataPages, [&](std::uint32_t pageNumber, const std::uint8_t* page) {
+        const int count = JetDataPage::rowCount(m_format, page);
+        for (; next < m_rows.size() && (m_rows[next] >> 8) == pageNumber; ++next) {
+            const int r = static_cast<int>(m_rows[next] & 0xFF);
+            JetDataPage::RowBounds bounds;
+            if (page[0] != JetDataPage::DataPageType || r >= count ||
+                !JetDataPage::rowBounds(m_format, page, r, bounds) ||
+                !cracker.open(page + bounds.start, bounds.end - bounds.start))
+                JetErrors::changedWhileReading(m_def.name);
+            decode(next, page + bounds.start);
+        }
+    });
+}

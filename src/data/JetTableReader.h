@@ -1,0 +1,59 @@
+#pragma once
+
+#include "JetFile.h"
+#include "JetTableDef.h"
+#include "JetValueReader.h"
+
+#include <QHash>
+
+#include <cstdint>
+#include <vector>
+
+class JetTextDecoder;
+class PageReader;
+struct JetFormat;
+
+/// A stored table read straight from its pages.
+///
+/// The first count walks the data pages the usage map lists (reading them in batches, skipping
+/// pages that are not this table's data pages, rows that Jet marked as deleted or moved, and rows
+/// whose structure is damaged) and keeps one 32-bit locator (page << 8 | row) per row found.
+/// Later reads go straight to the row through its locator.
+class JetTableReader : public JetTable
+{
+public:
+    JetTableReader(PageReader& pages, const JetFormat& format, const JetTextDecoder& text, JetTableDef def);
+
+    const QString& name() const override { return m_def.name; }
+    const std::vector<JetColumn>& columns() const override { return m_def.columns; }
+    int columnIndex(const QString& name) const override;
+
+    std::size_t rowCount() override;
+    std::size_t storedRowCount() const override { return m_def.storedRowCount; }
+
+    Value value(std::size_t row, int column) override;
+    void scan(std::span<const int> columns,
+              const std::function<void(std::size_t row, std::span<const Value> values)>& visit) override;
+
+    const JetTableDef& definition() const { return m_def; }
+    /// Where row `row` is stored: page << 8 | its slot in the page (counts the rows first).
+    std::uint32_t rowLocator(std::size_t row);
+    /// Rows the walk left out because their structure is damaged (deleted rows not counted).
+    std::size_t damagedRows() const { return m_damagedRows; }
+
+private:
+    template <class Visit> void walkPages(const std::vector<std::uint32_t>& pages, Visit&& visit);
+    void countRows();
+    void checkColumns(std::span<const int> columns) const;
+
+    PageReader& m_pages;
+    const JetFormat& m_format;
+    JetTableDef m_def;
+    JetValueReader m_values;
+    QHash<QString, int> m_columnByName; ///< case-folded name -> index
+
+    bool m_counted = false;
+    std::vector<std::uint32_t> m_rows;      ///< locators in storage order
+    std::vector<std::uint32_t> m_dataPages; ///< pages holding at least one row, ascending
+    std::size_t m_damagedRows = 0;
+};

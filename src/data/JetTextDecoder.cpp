@@ -1,0 +1,165 @@
+#include "JetTextDecoder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <vector>
+
+namespace {
+
+const char* iconvName(std::uint16_t codePage, bool& singleByte)
+{
+    singleByte = true;
+    switch (codePage) {
+    case 874:
+        return "CP874";
+    case 1250:
+        return "CP1250";
+    case 1251:
+        return "CP1251";
+    case 1253:
+        return "CP1253";
+    case 1254:
+        return "CP1254";
+    case 1255:
+        return "CP1255";
+    case 1256:
+        return "CP1256";
+    case 1257:
+        return "CP1257";
+    case 1258:
+        return "CP1258";
+    case 932:
+        singleByte = false;
+        return "CP932";
+    case 936:
+        singleByte = false;
+        return "CP936";
+    case 949:
+        singleByte = false;
+        return "CP949";
+    case 950:
+        singleByte = false;
+        return "CP950";
+    default:
+        return "CP1252";
+    }
+}
+
+constexpr char16_t Replacement = 0xFFFD;
+
+} // namespace
+
+JetTextDecoder::JetTextDecoder(bool jet3, std::uint16_t codePage) : m_jet3(jet3)
+{
+    if (!jet3)
+        return;
+    bool singleByte = true;
+    const char* name = iconvName(codePage, singleByte);
+    if (!singleByte) {
+        iconv_t cd = iconv_open("UTF-16LE", name);
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            m_multiByte = cd;
+            m_singleByte = false;
+            return;
+        }
+        name = "CP1252";
+    }
+    // Byte values a code page leaves undefined keep their Latin-1 meaning, as Windows does.
+    for (int i = 0; i < 256; ++i)
+        m_table[i] = static_cast<char16_t>(i);
+    iconv_t cd = iconv_open("UTF-16LE", name);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return;
+    for (int i = 0x80; i < 256; ++i) {
+        char in = static_cast<char>(i);
+        char out[4] = {};
+        char* inPtr = &in;
+        char* outPtr = out;
+        std::size_t inLeft = 1;
+        std::size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && outLeft == 2)
+            m_table[i] = static_cast<char16_t>(static_cast<std::uint8_t>(out[0]) |
+                                               (static_cast<std::uint8_t>(out[1]) << 8));
+    }
+    iconv_close(cd);
+}
+
+JetTextDecoder::~JetTextDecoder()
+{
+    if (m_multiByte)
+        iconv_close(static_cast<iconv_t>(m_multiByte));
+}
+
+QString JetTextDecoder::decode(const std::uint8_t* data, std::size_t length) const
+{
+    return m_jet3 ? decodeEightBit(data, length) : decodeUnicode(data, length);
+}
+
+QString JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length)
+{
+    if (length >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+        QString text(static_cast<qsizetype>(length - 2), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        qsizetype n = 0;
+        bool compressed = true;
+        std::size_t i = 2;
+        while (i < length) {
+            if (data[i] == 0) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                out[n++] = data[i++];
+            } else if (length - i >= 2) {
+                out[n++] = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        text.truncate(n);
+        return text;
+    }
+    const qsizetype chars = static_cast<qsizetype>(length / 2);
+    QString text(chars, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < chars; ++i)
+        out[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    return text;
+}
+
+QString JetTextDecoder::decodeEightBit(const std::uint8_t* data, std::size_t length) const
+{
+    if (m_singleByte) {
+        QString text(static_cast<qsizetype>(length), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        for (std::size_t i = 0; i < length; ++i)
+            out[i] = m_table[data[i]];
+        return text;
+    }
+    iconv_t cd = static_cast<iconv_t>(m_multiByte);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::vector<char> out(length * 2 + 2);
+    char* inPtr = const_cast<char*>(reinterpret_cast<const char*>(data));
+    std::size_t inLeft = length;
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    QString text;
+    while (inLeft > 0) {
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG || outLeft < 2)
+            break;
+        // An invalid or cut-off sequence: show a replacement character and go on.
+        ++inPtr;
+        --inLeft;
+        std::memcpy(outPtr, &Replacement, 2);
+        outPtr += 2;
+        outLeft -= 2;
+    }
+    const std::size_t bytes = out.size() - outLeft;
+    text.resize(static_cast<qsizetype>(bytes / 2));
+    std::memcpy(text.data(), out.data(), bytes / 2 * 2);
+    return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class PageReader;
+struct JetFormat;
+
+/// The pages a table's usage map marks as its own. The map is a row in a data page: type 0 holds
+/// a start page and a bitmap; type 1 holds the numbers of bitmap pages (type 0x05), each covering
+/// (page size − 4) × 8 consecutive pages from page 0.
+struct JetUsageMap
+{
+    std::vector<std::uint32_t> pages; ///< ascending, all inside the file
+    bool incomplete = false;          ///< some bitmap pages could not be used
+
+    /// Reads the map that `pointer` (page << 8 | row) locates. Throws DataError naming the table
+    /// when the pointer leads nowhere or the map is of an unknown kind.
+    static JetUsageMap read(PageReader& pages, const JetFormat& format, std::uint32_t pointer,
+                            const QString& table);
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "JetFile.h"
+#include "PageReader.h"
+#include "Value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+class JetTextDecoder;
+struct JetColumnLayout;
+struct JetFormat;
+struct JetValueSpan;
+
+/// Decodes stored values into Value: numbers and dates as stored, text through the text decoder,
+/// memo and OLE values from wherever their long-value header points (in the row, one long-value
+/// row, or a chain of them), whole.
+class JetValueReader
+{
+public:
+    JetValueReader(PageReader& pages, const JetFormat& format, const JetTextDecoder& text,
+                   const QString& table);
+
+    /// The value of `column` whose bytes `span` locates in `row`. Throws DataError when a long
+    /// value cannot be read whole.
+    Value read(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span) const;
+
+    /// The 12-byte header of a memo or OLE value in a row of `size` bytes describes a value
+    /// that can be read (known storage kind, inline length within the row).
+    static bool longValueHeaderValid(const std::uint8_t* slot, int size);
+
+    /// A replication id as text: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
+    static QString guidText(const std::uint8_t* bytes);
+    /// A Decimal (numeric) value: sign byte and a 96-bit magnitude in four 32-bit words, scaled.
+    static double numericValue(const std::uint8_t* bytes, int scale);
+
+private:
+    QByteArray longValue(const JetColumn& column, const std::uint8_t* slot, int size) const;
+    [[noreturn]] void damagedLongValue(const JetColumn& column, const QString& why) const;
+
+    PageReader& m_pages;
+    const JetFormat& m_format;
+    const JetTextDecoder& m_text;
+    const QString& m_table;
+};

@@ -1,0 +1,150 @@
+#include "PageReader.h"
+
+#include "DataError.h"
+#include "JetErrors.h"
+#include "JetRc4.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("prístup zamietnutý");
+    case EIO:
+        return QStringLiteral("chyba vstupu/výstupu");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+} // namespace
+
+PageReader::PageReader(const QString& path) : m_path(path)
+{
+    if (path.isEmpty())
+        throw DataError(QStringLiteral("Súbor databázy nie je zadaný."));
+    const QByteArray encoded = QFile::encodeName(path);
+    // O_NONBLOCK: opening a named pipe must not wait for a writer; it is rejected below.
+    m_fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            throw DataError(QStringLiteral("Súbor databázy „%1“ neexistuje.").arg(path));
+        throw DataError(
+            QStringLiteral("Súbor databázy „%1“ sa nedá otvoriť: %2.").arg(path, systemError(error)));
+    }
+    struct stat status;
+    if (::fstat(m_fd, &status) != 0) {
+        const int error = errno;
+        ::close(m_fd);
+        throw DataError(
+            QStringLiteral("Súbor databázy „%1“ sa nedá otvoriť: %2.").arg(path, systemError(error)));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(m_fd);
+        if (S_ISDIR(status.st_mode))
+            throw DataError(QStringLiteral("„%1“ je priečinok, nie súbor databázy.").arg(path));
+        throw DataError(QStringLiteral("„%1“ nie je súbor databázy.").arg(path));
+    }
+    m_fileSize = static_cast<std::uint64_t>(status.st_size);
+    setLayout(m_pageSize, 0);
+}
+
+PageReader::~PageReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::size_t PageReader::readStart(std::uint8_t* dst, std::size_t length)
+{
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, m_fileSize));
+    readExactly(0, dst, wanted);
+    return wanted;
+}
+
+void PageReader::setLayout(int pageSize, std::uint32_t encodingKey)
+{
+    m_pageSize = pageSize;
+    m_encodingKey = encodingKey;
+    const std::uint64_t pages = (m_fileSize + static_cast<std::uint64_t>(pageSize) - 1) / pageSize;
+    m_pageCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, UINT32_MAX));
+    m_recent.clear();
+    m_cached.clear();
+}
+
+PageReader::Page PageReader::page(std::uint32_t number)
+{
+    if (const auto found = m_cached.find(number); found != m_cached.end()) {
+        m_recent.splice(m_recent.begin(), m_recent, found->second);
+        return found->second->second;
+    }
+    if (!contains(number))
+        JetErrors::damaged(QStringLiteral("odkaz na stranu %1 za koncom súboru").arg(number));
+
+    std::shared_ptr<std::vector<std::uint8_t>> data;
+    // Reuse the buffer of the least recently used page when nobody holds it any more.
+    if (m_recent.size() >= CacheCapacity) {
+        auto& oldest = m_recent.back();
+        m_cached.erase(oldest.first);
+        if (oldest.second.use_count() == 1)
+            data = std::const_pointer_cast<std::vector<std::uint8_t>>(std::move(oldest.second));
+        m_recent.pop_back();
+    }
+    if (!data)
+        data = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(m_pageSize));
+    readPages(number, 1, data->data());
+    m_recent.emplace_front(number, data);
+    m_cached.emplace(number, m_recent.begin());
+    return data;
+}
+
+void PageReader::readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* dst)
+{
+    if (count == 0)
+        return;
+    if (!contains(first) || count > m_pageCount - first)
+        JetErrors::damaged(QStringLiteral("odkaz na stranu %1 za koncom súboru").arg(first));
+    const std::uint64_t offset = static_cast<std::uint64_t>(first) * m_pageSize;
+    const std::size_t length = static_cast<std::size_t>(count) * m_pageSize;
+    const std::size_t available =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, m_fileSize - offset));
+    readExactly(offset, dst, available);
+    std::memset(dst + available, 0, length - available);
+    for (std::uint32_t i = 0; i < count; ++i)
+        decode(first + i, dst + static_cast<std::size_t>(i) * m_pageSize);
+}
+
+void PageReader::readExactly(std::uint64_t offset, std::uint8_t* dst, std::size_t length)
+{
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(m_fd, dst + done, length - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw DataError(
+                QStringLiteral("Súbor databázy „%1“ sa nedá prečítať: %2.").arg(m_path, systemError(errno)));
+        }
+        if (got == 0)
+            throw DataError(QStringLiteral("Súbor databázy „%1“ sa počas čítania skrátil.").arg(m_path));
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+void PageReader::decode(std::uint32_t page, std::uint8_t* data) const
+{
+    if (m_encodingKey != 0 && page != 0)
+        JetRc4::apply(m_encodingKey ^ page, data, static_cast<std::size_t>(m_pageSize));
+}

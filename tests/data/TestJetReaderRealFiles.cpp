@@ -1,0 +1,244 @@
+// Real Access files made by other programs, read through our reader and compared value by value
+// with the two independent readers: mdb-reader (npm) and mdbtools' mdb-export.
+
+#include "DataError.h"
+#include "FieldType.h"
+#include "JetFile.h"
+#include "TestJetReaderSupport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+class TestJetReaderRealFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matchesMdbReader_data();
+    void matchesMdbReader();
+    void matchesMdbExport_data();
+    void matchesMdbExport();
+    void randomAccessAgreesWithScan_data();
+    void randomAccessAgreesWithScan();
+    void savedQueries_data();
+    void savedQueries();
+};
+
+void TestJetReaderRealFiles::matchesMdbReader_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files = JetTest::realFiles();
+    QVERIFY2(files.size() >= 20, qPrintable(JetTest::realFilesDir()));
+    for (const QString& file : files)
+        QTest::newRow(qPrintable(file)) << JetTest::realFilesDir() + QLatin1Char('/') + file;
+}
+
+void TestJetReaderRealFiles::matchesMdbReader()
+{
+    QFETCH(QString, file);
+    bool ok = false;
+    const QJsonObject reference = JetTest::mdbReaderDump(file, ok).object();
+    QVERIFY2(ok, "mdb-reader could not be run (scripts/install-deps.sh --tests installs it)");
+    const QJsonObject tables = reference.value(QStringLiteral("tables")).toObject();
+
+    const std::unique_ptr<JetFile> jet = JetFile::open(file);
+    QStringList ourTables;
+    for (const JetObject& object : jet->objects()) {
+        if (object.kind == JetObject::Kind::Table)
+            ourTables << object.name;
+    }
+    QStringList theirTables;
+    const QJsonObject listing = JetTest::mdbReaderDump(file, ok, {QStringLiteral("--names")}).object();
+    QVERIFY(ok);
+    for (const QJsonValue& name : listing.value(QStringLiteral("tables")).toArray())
+        theirTables << name.toString();
+    QCOMPARE(ourTables, theirTables);
+
+    for (const QString& name : ourTables) {
+        const QJsonObject theirs = tables.value(name).toObject();
+        JetTable* table = jet->table(name);
+        QVERIFY(table);
+        const QJsonArray theirColumns = theirs.value(QStringLiteral("columns")).toArray();
+        QCOMPARE(static_cast<qsizetype>(table->columns().size()), theirColumns.size());
+        for (qsizetype c = 0; c < theirColumns.size(); ++c)
+            QCOMPARE(table->columns()[static_cast<std::size_t>(c)].name,
+                     theirColumns[c].toObject().value(QStringLiteral("name")).toString());
+
+        const QJsonArray theirRows = theirs.value(QStringLiteral("rows")).toArray();
+        QCOMPARE(table->storedRowCount(),
+                 static_cast<std::size_t>(theirs.value(QStringLiteral("rowCount")).toInt()));
+        QCOMPARE(table->rowCount(), static_cast<std::size_t>(theirRows.size()));
+        const auto rows = JetTest::readAll(*table);
+        QCOMPARE(rows.size(), static_cast<std::size_t>(theirRows.size()));
+        for (qsizetype r = 0; r < theirRows.size(); ++r) {
+            const QJsonArray theirRow = theirRows[r].toArray();
+            for (qsizetype c = 0; c < theirRow.size(); ++c) {
+                const JetColumn& column = table->columns()[static_cast<std::size_t>(c)];
+                const QString difference = JetTest::compareWithMdbReader(
+                    rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], theirRow[c], column);
+                QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1 row %2 column %3: %4")
+                                                              .arg(name)
+                                                              .arg(r)
+                                                              .arg(column.name, difference)));
+            }
+        }
+    }
+}
+
+void TestJetReaderRealFiles::matchesMdbExport_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table");
+    for (const QString& name : JetTest::realFiles()) {
+        const QString file = JetTest::realFilesDir() + QLatin1Char('/') + name;
+        const std::unique_ptr<JetFile> jet = JetFile::open(file);
+        for (const JetObject& object : jet->objects()) {
+            if (object.kind == JetObject::Kind::Table)
+                QTest::addRow("%s %s", qPrintable(name), qPrintable(object.name)) << file << object.name;
+        }
+    }
+}
+
+void TestJetReaderRealFiles::matchesMdbExport()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    bool ok = false;
+    const QByteArray csv = JetTest::run(QStringLiteral("mdb-export"),
+                                        {QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"),
+                                         QStringLiteral("%Y-%m-%d %H:%M:%S"), file, table},
+                                        ok);
+    QVERIFY2(ok, "mdb-export (Debian package mdbtools) could not be run");
+    const std::vector<QStringList> records = JetTest::parseCsv(QString::fromUtf8(csv));
+    QVERIFY(!records.empty());
+
+    const std::unique_ptr<JetFile> jet = JetFile::open(file);
+    JetTable* ours = jet->table(table);
+    QVERIFY(ours);
+    QStringList names;
+    for (const JetColumn& column : ours->columns())
+        names << column.name;
+    QCOMPARE(records.front(), names);
+
+    const auto rows = JetTest::readAll(*ours);
+    QCOMPARE(rows.size() + 1, records.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const QStringList& record = records[r + 1];
+        QCOMPARE(record.size(), names.size());
+        for (qsizetype c = 0; c < record.size(); ++c) {
+            const JetColumn& column = ours->columns()[static_cast<std::size_t>(c)];
+            const QString difference =
+                JetTest::compareWithMdbExport(rows[r][static_cast<std::size_t>(c)], record[c], column);
+            QVERIFY2(difference.isEmpty(),
+                     qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(column.name, difference)));
+        }
+    }
+}
+
+void TestJetReaderRealFiles::randomAccessAgreesWithScan_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("table");
+    // Tables with long values, several data pages, Jet 3 and Jet 4.
+    const QString dir = JetTest::realFilesDir() + QLatin1Char('/');
+    QTest::newRow("Northwind Employees (memos, OLE)")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Employees");
+    QTest::newRow("Northwind Order Details (many pages)")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Order Details");
+    QTest::newRow("Jet 3 MSP_PROJECTS")
+        << dir + QStringLiteral("jackcess_test2V1997.mdb") << QStringLiteral("MSP_PROJECTS");
+}
+
+void TestJetReaderRealFiles::randomAccessAgreesWithScan()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    const std::unique_ptr<JetFile> jet = JetFile::open(file);
+    JetTable* ours = jet->table(table);
+    QVERIFY(ours);
+    const auto rows = JetTest::readAll(*ours);
+    QVERIFY(!rows.empty());
+    // Backwards, so that the page cache cannot simply follow the scan.
+    for (std::size_t r = rows.size(); r-- > 0;) {
+        for (std::size_t c = 0; c < ours->columns().size(); ++c)
+            QVERIFY2(ours->value(r, static_cast<int>(c)) == rows[r][c],
+                     qPrintable(QStringLiteral("row %1 column %2").arg(r).arg(c)));
+    }
+    // Scanning only some columns gives the same values as the full scan.
+    const int picked[] = {static_cast<int>(ours->columns().size()) - 1, 0};
+    std::size_t seen = 0;
+    ours->scan(picked, [&](std::size_t row, std::span<const Value> values) {
+        QCOMPARE(row, seen++);
+        QVERIFY(values[0] == rows[row][static_cast<std::size_t>(picked[0])]);
+        QVERIFY(values[1] == rows[row][0]);
+    });
+    QCOMPARE(seen, rows.size());
+}
+
+void TestJetReaderRealFiles::savedQueries_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("sql");
+    const QString dir = JetTest::realFilesDir() + QLatin1Char('/');
+    QTest::newRow("where, reserved word as column")
+        << dir + QStringLiteral("ucanaccess_reservedWordLeave.mdb") << QStringLiteral("Without Leave")
+        << QStringLiteral("SELECT LEAVE, ID FROM t_leave WHERE LEAVE = 0");
+    QTest::newRow("alias and ORDER BY")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("current product list")
+        << QStringLiteral("SELECT [Product List].ProductID, [Product List].ProductName "
+                          "FROM Products AS [Product List] WHERE ((([Product List].Discontinued)=No)) "
+                          "ORDER BY [Product List].ProductName");
+    QTest::newRow("TOP and DESC")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Ten Most Expensive Products")
+        << QStringLiteral("SELECT DISTINCTROW TOP 10 [Products].[ProductName] AS TenMostExpensiveProducts, "
+                          "Products.UnitPrice FROM Products ORDER BY [Products].[UnitPrice] DESC");
+    QTest::newRow("GROUP BY with an aggregate")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Order Subtotals")
+        << QStringLiteral("SELECT DISTINCTROW [Order Details].OrderID, "
+                          "Sum(CCur([UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS Subtotal "
+                          "FROM [Order Details] GROUP BY [Order Details].OrderID");
+    QTest::newRow("a query over a query")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Category Sales for 1997")
+        << QStringLiteral("SELECT DISTINCTROW [Product Sales for 1997].CategoryName, "
+                          "Sum([Product Sales for 1997].ProductSales) AS CategorySales "
+                          "FROM [Product Sales for 1997] GROUP BY [Product Sales for 1997].CategoryName");
+    QTest::newRow("joins of joins")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Product Sales for 1997")
+        << QStringLiteral(
+               "SELECT DISTINCTROW Categories.CategoryName, Products.ProductName, "
+               "Sum(CCur([Order Details].[UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS ProductSales, "
+               "\"Qtr \" & DatePart(\"q\",[ShippedDate]) AS ShippedQuarter "
+               "FROM (Categories INNER JOIN Products ON [Categories].[CategoryID]=[Products].[CategoryID]) "
+               "INNER JOIN (Orders INNER JOIN [Order Details] ON [Orders].[OrderID]=[Order "
+               "Details].[OrderID]) "
+               "ON [Products].[ProductID]=[Order Details].[ProductID] "
+               "WHERE ((([Orders].[ShippedDate]) Between #1/1/97# And #12/31/97#)) "
+               "GROUP BY Categories.CategoryName, Products.ProductName, \"Qtr \" & "
+               "DatePart(\"q\",[ShippedDate])");
+    QTest::newRow("crosstab is not a select query")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Quarterly Orders by Product")
+        << QString();
+    QTest::newRow("hidden query of a form")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("~sq_fCategories") << QString();
+    QTest::newRow("a table is not a query")
+        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Orders") << QString();
+}
+
+void TestJetReaderRealFiles::savedQueries()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, query);
+    QFETCH(QString, sql);
+    const std::unique_ptr<JetFile> jet = JetFile::open(file);
+    QCOMPARE(jet->querySql(query), sql);
+    bool listed = false;
+    for (const JetObject& object : jet->objects())
+        listed = listed || (object.kind == JetObject::Kind::Query &&
+                            object.name.compare(query, Qt::CaseInsensitive) == 0);
+    QCOMPARE(listed, !sql.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestJetReaderRealFiles)
+#include "TestJetReaderRealFiles.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+// Helpers shared by the Jet reader tests: the independent readers (mdb-reader through
+// tests/node/dump.mjs, mdbtools' mdb-export), value comparison, and scratch copies of files.
+
+#include "JetFile.h"
+#include "Value.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace JetTest {
+
+QString realFilesDir();
+QStringList realFiles();
+
+/// Runs a program and returns its standard output; fails the current test (returns an empty
+/// array and sets `ok` false) when it cannot be run or exits with an error.
+QByteArray run(const QString& program, const QStringList& arguments, bool& ok, int timeoutMs = 120000);
+
+/// What mdb-reader reads from the file (dump.mjs output).
+QJsonDocument mdbReaderDump(const QString& file, bool& ok, const QStringList& extra = {});
+
+/// Records of mdb-export's CSV output; a field is a null QString when it was an unquoted empty
+/// field (mdb-export's NULL) and a non-null (possibly empty) QString otherwise.
+std::vector<QStringList> parseCsv(const QString& text);
+
+/// Compares one of our values with mdb-reader's JSON value for a column of that Jet type.
+/// Returns an empty string when they agree, else a description of the difference.
+QString compareWithMdbReader(const Value& ours, const QJsonValue& theirs, const JetColumn& column);
+/// Compares one of our values with mdb-export's text (see parseCsv) for a column of that type.
+QString compareWithMdbExport(const Value& ours, const QString& theirs, const JetColumn& column);
+
+/// Every value of a table, rows in storage order.
+std::vector<std::vector<Value>> readAll(JetTable& table);
+
+QString describe(const Value& value);
+
+/// A copy of `source` in `dir` that the test may change.
+QString scratchCopy(const QString& source, const QString& dir, const QString& name = QString());
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+
+} // namespace JetTest
