@@ -37,53 +37,8 @@ void TestJetReaderRealFiles::matchesMdbReader_data()
 void TestJetReaderRealFiles::matchesMdbReader()
 {
     QFETCH(QString, file);
-    bool ok = false;
-    const QJsonObject reference = JetTest::mdbReaderDump(file, ok).object();
-    QVERIFY2(ok, "mdb-reader could not be run (scripts/install-deps.sh --tests installs it)");
-    const QJsonObject tables = reference.value(QStringLiteral("tables")).toObject();
-
-    const std::unique_ptr<JetFile> jet = JetFile::open(file);
-    QStringList ourTables;
-    for (const JetObject& object : jet->objects()) {
-        if (object.kind == JetObject::Kind::Table)
-            ourTables << object.name;
-    }
-    QStringList theirTables;
-    const QJsonObject listing = JetTest::mdbReaderDump(file, ok, {QStringLiteral("--names")}).object();
-    QVERIFY(ok);
-    for (const QJsonValue& name : listing.value(QStringLiteral("tables")).toArray())
-        theirTables << name.toString();
-    QCOMPARE(ourTables, theirTables);
-
-    for (const QString& name : ourTables) {
-        const QJsonObject theirs = tables.value(name).toObject();
-        JetTable* table = jet->table(name);
-        QVERIFY(table);
-        const QJsonArray theirColumns = theirs.value(QStringLiteral("columns")).toArray();
-        QCOMPARE(static_cast<qsizetype>(table->columns().size()), theirColumns.size());
-        for (qsizetype c = 0; c < theirColumns.size(); ++c)
-            QCOMPARE(table->columns()[static_cast<std::size_t>(c)].name,
-                     theirColumns[c].toObject().value(QStringLiteral("name")).toString());
-
-        const QJsonArray theirRows = theirs.value(QStringLiteral("rows")).toArray();
-        QCOMPARE(table->storedRowCount(),
-                 static_cast<std::size_t>(theirs.value(QStringLiteral("rowCount")).toInt()));
-        QCOMPARE(table->rowCount(), static_cast<std::size_t>(theirRows.size()));
-        const auto rows = JetTest::readAll(*table);
-        QCOMPARE(rows.size(), static_cast<std::size_t>(theirRows.size()));
-        for (qsizetype r = 0; r < theirRows.size(); ++r) {
-            const QJsonArray theirRow = theirRows[r].toArray();
-            for (qsizetype c = 0; c < theirRow.size(); ++c) {
-                const JetColumn& column = table->columns()[static_cast<std::size_t>(c)];
-                const QString difference = JetTest::compareWithMdbReader(
-                    rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], theirRow[c], column);
-                QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1 row %2 column %3: %4")
-                                                              .arg(name)
-                                                              .arg(r)
-                                                              .arg(column.name, difference)));
-            }
-        }
-    }
+    const QStringList differences = JetTest::differencesFromMdbReader(file);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(QLatin1Char('\n'))));
 }
 
 void TestJetReaderRealFiles::matchesMdbExport_data()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 #include <QTimeZone>
@@ -304,6 +305,75 @@ QString compareWithMdbExport(const Value& ours, const QString& theirs, const Jet
         return QStringLiteral("column type %1 not compared").arg(column.type);
     }
     return equal ? QString() : mismatch(ours, theirs);
+}
+
+QStringList differencesFromMdbReader(const QString& file)
+{
+    QStringList differences;
+    bool dumped = false;
+    bool listed = false;
+    const QJsonObject tables =
+        mdbReaderDump(file, dumped).object().value(QStringLiteral("tables")).toObject();
+    const QJsonObject listing = mdbReaderDump(file, listed, {QStringLiteral("--names")}).object();
+    QStringList theirTables;
+    if (!dumped || !listed)
+        return {QStringLiteral("mdb-reader could not be run (scripts/install-deps.sh --tests installs it)")};
+    for (const QJsonValue& name : listing.value(QStringLiteral("tables")).toArray())
+        theirTables << name.toString();
+
+    const std::unique_ptr<JetFile> jet = JetFile::open(file);
+    QStringList ourTables;
+    for (const JetObject& object : jet->objects()) {
+        if (object.kind == JetObject::Kind::Table)
+            ourTables << object.name;
+    }
+    if (ourTables != theirTables)
+        return {QStringLiteral("tables: ours %1, theirs %2")
+                    .arg(ourTables.join(QLatin1Char(',')), theirTables.join(QLatin1Char(',')))};
+
+    for (const QString& name : ourTables) {
+        const QJsonObject theirs = tables.value(name).toObject();
+        JetTable* table = jet->table(name);
+        if (!table)
+            return {QStringLiteral("%1: not found").arg(name)};
+        QStringList ourColumns;
+        QStringList theirColumns;
+        for (const JetColumn& column : table->columns())
+            ourColumns << column.name;
+        for (const QJsonValue& column : theirs.value(QStringLiteral("columns")).toArray())
+            theirColumns << column.toObject().value(QStringLiteral("name")).toString();
+        if (ourColumns != theirColumns) {
+            differences << QStringLiteral("%1: columns %2 / %3")
+                               .arg(name, ourColumns.join(QLatin1Char(',')),
+                                    theirColumns.join(QLatin1Char(',')));
+            continue;
+        }
+        const QJsonArray theirRows = theirs.value(QStringLiteral("rows")).toArray();
+        const auto stored = static_cast<qsizetype>(table->storedRowCount());
+        if (stored != theirs.value(QStringLiteral("rowCount")).toInteger() || stored != theirRows.size() ||
+            table->rowCount() != table->storedRowCount())
+            differences << QStringLiteral("%1: %2 rows stored, %3 found, mdb-reader %4 of %5")
+                               .arg(name)
+                               .arg(stored)
+                               .arg(table->rowCount())
+                               .arg(theirRows.size())
+                               .arg(theirs.value(QStringLiteral("rowCount")).toInteger());
+        const auto rows = readAll(*table);
+        for (qsizetype r = 0; r < std::min(theirRows.size(), static_cast<qsizetype>(rows.size())); ++r) {
+            const QJsonArray theirRow = theirRows[r].toArray();
+            for (qsizetype c = 0; c < theirRow.size(); ++c) {
+                const JetColumn& column = table->columns()[static_cast<std::size_t>(c)];
+                const QString difference = compareWithMdbReader(
+                    rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], theirRow[c], column);
+                if (!difference.isEmpty())
+                    differences << QStringLiteral("%1 row %2 column %3: %4")
+                                       .arg(name)
+                                       .arg(r)
+                                       .arg(column.name, difference);
+            }
+        }
+    }
+    return differences;
 }
 
 std::vector<std::vector<Value>> readAll(JetTable& table)

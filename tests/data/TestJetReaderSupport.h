@@ -36,6 +36,10 @@ QString compareWithMdbReader(const Value& ours, const QJsonValue& theirs, const 
 /// Compares one of our values with mdb-export's text (see parseCsv) for a column of that type.
 QString compareWithMdbExport(const Value& ours, const QString& theirs, const JetColumn& column);
 
+/// Reads the whole file through our reader and through mdb-reader and lists every difference:
+/// user tables in catalog order, column names, stored and found row counts, every value.
+QStringList differencesFromMdbReader(const QString& file);
+
 /// Every value of a table, rows in storage order.
 std::vector<std::vector<Value>> readAll(JetTable& table);
 
