@@ -42,4 +42,29 @@ using Tp07SestavaRozsirena = void (*)(void* application, const char* templatePat
                                       const char* parameters, std::int32_t variant, std::int32_t one,
                                       Tp07DataSet* dataSet);
 using Tp07Hledat = void (*)(void* application, Tp07DataSet* dataSet);
+
+// Two further entry points, SestavaDoPdf and StranaDoObrazku, render without any window, for tests and the
+// benchmark. variant 2 groups as the extended report does; any other value lays the records out as the
+// standard report. They return 0 on success, else one of the Tp07Result codes, with the message (cut to fit,
+// zero-terminated) in errorText when errorText is not null.
+
+/// Writes the whole report to pdfPath.
+using Tp07SestavaDoPdf = int (*)(const char* templatePath, const char* title, const char* parameters,
+                                 std::int32_t variant, Tp07DataSet* dataSet, const char* pdfPath,
+                                 char* errorText, std::int32_t errorTextSize);
+/// Lays the report out and paints one page (from 1) as a PNG image widthPixels wide: the work
+/// the preview does before it shows its first page.
+using Tp07StranaDoObrazku = int (*)(const char* templatePath, const char* title, const char* parameters,
+                                    std::int32_t variant, Tp07DataSet* dataSet, std::int32_t page,
+                                    std::int32_t widthPixels, const char* pngPath, char* errorText,
+                                    std::int32_t errorTextSize);
 }
+
+/// Results of the entry points that render without a window.
+namespace Tp07Result {
+inline constexpr int Ok = 0;
+inline constexpr int InvalidArgument = 1; ///< no application, no data set, no such page
+inline constexpr int TemplateError = 2;   ///< the template cannot be read or does not fit the data
+inline constexpr int DataError = 3;       ///< the data set threw while it was read
+inline constexpr int WriteError = 4;      ///< the output file cannot be written
+} // namespace Tp07Result

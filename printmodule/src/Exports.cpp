@@ -1,0 +1,208 @@
+// The module's entry points. Nothing may leave them by an exception: the application calls them
+// through plain C function pointers, so every failure ends here in the module's own message box
+// (or, for the windowless entry points, in the result code).
+
+#include "BusyCursor.h"
+#include "Cp1250.h"
+#include "ErrorText.h"
+#include "ModuleError.h"
+#include "ModuleMessage.h"
+#include "ModuleString.h"
+#include "ModuleTexts.h"
+#include "PageView.h"
+#include "PreviewDialog.h"
+#include "Report.h"
+#include "ReportOutput.h"
+#include "SearchDialog.h"
+#include "Tp07.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QImage>
+#include <QPainter>
+#include <cstring>
+#include <memory>
+
+#define TP07_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+const ModuleTexts& texts()
+{
+#if defined(TP07_CZECH)
+    return czechTexts();
+#else
+    return slovakTexts();
+#endif
+}
+
+bool haveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void report(QMessageBox::Icon icon, const QString& text) noexcept
+{
+    try {
+        showModuleMessage(moduleParentWindow(), icon, text, texts());
+    } catch (...) {
+        // Nothing more can be said; the call still returns normally.
+    }
+}
+
+void reportCurrentException() noexcept
+{
+    try {
+        throw;
+    } catch (const ModuleError& error) {
+        report(QMessageBox::Warning, error.message());
+    } catch (const std::exception& error) {
+        report(QMessageBox::Critical, errorText(error, texts()));
+    } catch (...) {
+        report(QMessageBox::Critical, qs(texts().dataReadError).arg(QString()));
+    }
+}
+
+std::unique_ptr<Report> buildReport(const char* templatePath, const char* title, const char* parameters,
+                                    bool grouped, const Tp07DataSet& data)
+{
+    ReportTemplate reportTemplate = ReportTemplate::load(Cp1250::decode(templatePath), texts());
+    return std::make_unique<Report>(std::move(reportTemplate), data, Cp1250::decode(title),
+                                    ReportParameters::parse(Cp1250::decode(parameters)), grouped,
+                                    QDate::currentDate(), texts());
+}
+
+void showReport(const char* templatePath, const char* title, const char* parameters, bool grouped,
+                Tp07DataSet* data) noexcept
+{
+    if (!haveWidgets())
+        return;
+    try {
+        if (!data) {
+            report(QMessageBox::Warning, qs(texts().noDataSet));
+            return;
+        }
+        std::unique_ptr<Report> built;
+        {
+            BusyCursor busy;
+            built = buildReport(templatePath, title, parameters, grouped, *data);
+        }
+        QString failure;
+        {
+            PreviewDialog preview(*built, texts(), moduleParentWindow());
+            preview.exec();
+            failure = preview.failure();
+        }
+        if (!failure.isEmpty())
+            report(QMessageBox::Critical, failure);
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+int fail(int code, const QString& message, char* errorText, std::int32_t errorTextSize) noexcept
+{
+    if (errorText && errorTextSize > 0) {
+        const QByteArray bytes = Cp1250::encode(message);
+        const std::size_t length =
+            std::min<std::size_t>(std::size_t(bytes.size()), std::size_t(errorTextSize - 1));
+        std::memcpy(errorText, bytes.constData(), length);
+        errorText[length] = '\0';
+    }
+    return code;
+}
+
+int failCurrentException(char* errorText, std::int32_t errorTextSize) noexcept
+{
+    try {
+        throw;
+    } catch (const ModuleError& error) {
+        return fail(Tp07Result::TemplateError, error.message(), errorText, errorTextSize);
+    } catch (const std::exception& error) {
+        return fail(Tp07Result::DataError, ::errorText(error, texts()), errorText, errorTextSize);
+    } catch (...) {
+        return fail(Tp07Result::DataError, QString(), errorText, errorTextSize);
+    }
+}
+
+} // namespace
+
+TP07_EXPORT const char* OznaceniVerzeDLL()
+{
+    return TP07_VERSION;
+}
+
+TP07_EXPORT void SestavaStandard(void*, const char* templatePath, const char* title, const char* parameters,
+                                 std::int32_t, Tp07DataSet* dataSet)
+{
+    showReport(templatePath, title, parameters, false, dataSet);
+}
+
+TP07_EXPORT void SestavaRozsirena(void*, const char* templatePath, const char* title, const char* parameters,
+                                  std::int32_t variant, std::int32_t, Tp07DataSet* dataSet)
+{
+    showReport(templatePath, title, parameters, variant == 2, dataSet);
+}
+
+TP07_EXPORT void Hledat(void*, Tp07DataSet* dataSet)
+{
+    if (!haveWidgets())
+        return;
+    try {
+        if (!dataSet) {
+            report(QMessageBox::Warning, qs(texts().noDataSet));
+            return;
+        }
+        SearchDialog dialog(*dataSet, texts(), moduleParentWindow());
+        dialog.exec();
+    } catch (...) {
+        reportCurrentException();
+    }
+}
+
+TP07_EXPORT int SestavaDoPdf(const char* templatePath, const char* title, const char* parameters,
+                             std::int32_t variant, Tp07DataSet* dataSet, const char* pdfPath, char* errorText,
+                             std::int32_t errorTextSize)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !dataSet || !pdfPath)
+        return fail(Tp07Result::InvalidArgument, QString(), errorText, errorTextSize);
+    try {
+        const auto built = buildReport(templatePath, title, parameters, variant == 2, *dataSet);
+        const QString message = writeReportPdf(*built, Cp1250::decode(pdfPath), texts());
+        if (!message.isEmpty())
+            return fail(Tp07Result::WriteError, message, errorText, errorTextSize);
+        return fail(Tp07Result::Ok, QString(), errorText, errorTextSize);
+    } catch (...) {
+        return failCurrentException(errorText, errorTextSize);
+    }
+}
+
+TP07_EXPORT int StranaDoObrazku(const char* templatePath, const char* title, const char* parameters,
+                                std::int32_t variant, Tp07DataSet* dataSet, std::int32_t page,
+                                std::int32_t widthPixels, const char* pngPath, char* errorText,
+                                std::int32_t errorTextSize)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !dataSet || !pngPath ||
+        widthPixels <= 0 || widthPixels > 20000)
+        return fail(Tp07Result::InvalidArgument, QString(), errorText, errorTextSize);
+    try {
+        const auto built = buildReport(templatePath, title, parameters, variant == 2, *dataSet);
+        if (page < 1 || page > built->pageCount())
+            return fail(Tp07Result::InvalidArgument, QString(), errorText, errorTextSize);
+        const double scale = widthPixels / built->pageSize().width();
+        QImage image(widthPixels, int(built->pageSize().height() * scale), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            built->paintPage(painter, page - 1);
+        }
+        const QString path = Cp1250::decode(pngPath);
+        if (!image.save(path, "PNG"))
+            return fail(Tp07Result::WriteError, path, errorText, errorTextSize);
+        return fail(Tp07Result::Ok, QString(), errorText, errorTextSize);
+    } catch (...) {
+        return failCurrentException(errorText, errorTextSize);
+    }
+}

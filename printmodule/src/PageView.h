@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <exception>
+#include <functional>
+#include <vector>
+
+class Report;
+
+/// The preview's pages, stacked vertically. Only the pages in sight are painted, each into a
+/// small cache of images, so a report of thousands of pages opens as fast as one of a single page.
+class PageView : public QAbstractScrollArea
+{
+public:
+    enum class Fit { Width, WholePage, None };
+
+    PageView(const Report& report, QWidget* parent);
+
+    /// Called with a message when painting a page failed (the data could not be read); the view
+    /// paints nothing more afterwards.
+    void setErrorHandler(std::function<void(const std::exception&)> handler)
+    {
+        m_onError = std::move(handler);
+    }
+    /// Called when the page at the top of the view changes.
+    void setPageChangeHandler(std::function<void(int)> handler) { m_onPageChange = std::move(handler); }
+
+    int currentPage() const;
+    void showPage(int page);
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    void setFit(Fit fit);
+    Fit fit() const { return m_fit; }
+    /// The page's image at the current zoom, as the view shows it (for checks and the cache).
+    QImage pageImage(int page);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    struct CachedPage
+    {
+        int page = -1;
+        QImage image;
+    };
+
+    QSize pageSizePixels() const;
+    int pageStride() const;
+    void applyFit();
+    void updateScrollBars();
+    void notifyPage();
+
+    const Report& m_report;
+    double m_zoom = 1.0; ///< device-independent pixels per page unit, relative to 100 % on screen
+    Fit m_fit = Fit::Width;
+    std::vector<CachedPage> m_cache;
+    bool m_failed = false;
+    int m_lastNotifiedPage = -1;
+    std::function<void(const std::exception&)> m_onError;
+    std::function<void(int)> m_onPageChange;
+};

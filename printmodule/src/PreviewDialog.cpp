@@ -1,0 +1,218 @@
+#include "PreviewDialog.h"
+
+#include "ErrorText.h"
+#include "ModuleMessage.h"
+#include "ModuleString.h"
+#include "ModuleTexts.h"
+#include "PageView.h"
+#include "Report.h"
+#include "ReportOutput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+/// A progress box for long outputs; its cancel button stops the output.
+class OutputProgress
+{
+public:
+    OutputProgress(QWidget* parent, const ModuleTexts& texts, int pages)
+        : m_texts(texts), m_pages(pages),
+          m_dialog(qs(texts.rendering).arg(1).arg(pages), qs(texts.cancel), 0, pages, parent)
+    {
+        m_dialog.setObjectName(qs("Tp07_Prubeh"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(800);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+    }
+
+    bool operator()(int done)
+    {
+        m_dialog.setValue(done);
+        if (done % 10 == 0)
+            m_dialog.setLabelText(qs(m_texts.rendering).arg(done + 1).arg(m_pages));
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    const ModuleTexts& m_texts;
+    int m_pages;
+    QProgressDialog m_dialog;
+};
+
+QString suggestedFileName(const QString& title)
+{
+    QString name;
+    for (const QChar c : title)
+        name += (c.isLetterOrNumber() || c == u'-' || c == u'_') ? c : QChar(u' ');
+    name = name.simplified();
+    if (name.isEmpty())
+        name = qs("zostava");
+    return name + qs(".pdf");
+}
+
+} // namespace
+
+PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWidget* parent)
+    : QDialog(parent), m_report(report), m_texts(texts)
+{
+    setObjectName(qs("Tp07_Nahled"));
+    setWindowTitle(qs(texts.previewTitle).arg(report.title()));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(qs("Tp07_Nastroje"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(m_toolBar);
+
+    m_view = new PageView(report, this);
+    layout->addWidget(m_view, 1);
+
+    QAction* print = addToolAction("Akce_Tisk", texts.print, QStyle::SP_DialogYesButton, QKeySequence::Print);
+    QAction* save =
+        addToolAction("Akce_UlozitPdf", texts.savePdf, QStyle::SP_DialogSaveButton, QKeySequence::Save);
+    m_toolBar->addSeparator();
+    QAction* first = addToolAction("Akce_PrvniStrana", texts.firstPage, QStyle::SP_MediaSkipBackward);
+    QAction* previous =
+        addToolAction("Akce_PredchoziStrana", texts.previousPage, QStyle::SP_MediaSeekBackward);
+    m_pageLabel = new QLabel(m_toolBar);
+    m_pageLabel->setObjectName(qs("La_Strana"));
+    m_pageLabel->setContentsMargins(8, 0, 8, 0);
+    m_toolBar->addWidget(m_pageLabel);
+    QAction* next = addToolAction("Akce_DalsiStrana", texts.nextPage, QStyle::SP_MediaSeekForward);
+    QAction* last = addToolAction("Akce_PosledniStrana", texts.lastPage, QStyle::SP_MediaSkipForward);
+    m_toolBar->addSeparator();
+    QAction* zoomOut =
+        addToolAction("Akce_Zmensit", texts.zoomOut, QStyle::SP_ArrowDown, QKeySequence::ZoomOut);
+    QAction* zoomIn = addToolAction("Akce_Zvetsit", texts.zoomIn, QStyle::SP_ArrowUp, QKeySequence::ZoomIn);
+    QAction* fitWidth = addToolAction("Akce_NaSirku", texts.fitWidth, QStyle::SP_TitleBarMaxButton);
+    QAction* wholePage = addToolAction("Akce_CelaStrana", texts.wholePage, QStyle::SP_TitleBarNormalButton);
+    m_toolBar->addSeparator();
+    QAction* close = addToolAction("Akce_Zavrit", texts.close, QStyle::SP_DialogCloseButton);
+    for (QAction* action : {first, previous, next, last, zoomOut, zoomIn, fitWidth, wholePage})
+        m_toolBar->widgetForAction(action)->setProperty("toolButtonStyle", int(Qt::ToolButtonIconOnly));
+
+    connect(print, &QAction::triggered, this, &PreviewDialog::print);
+    connect(save, &QAction::triggered, this, &PreviewDialog::savePdf);
+    connect(first, &QAction::triggered, this, [this] { m_view->showPage(0); });
+    connect(previous, &QAction::triggered, this, [this] { m_view->showPage(m_view->currentPage() - 1); });
+    connect(next, &QAction::triggered, this, [this] { m_view->showPage(m_view->currentPage() + 1); });
+    connect(last, &QAction::triggered, this, [this] { m_view->showPage(m_report.pageCount() - 1); });
+    connect(zoomOut, &QAction::triggered, this, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
+    connect(zoomIn, &QAction::triggered, this, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
+    connect(fitWidth, &QAction::triggered, this, [this] { m_view->setFit(PageView::Fit::Width); });
+    connect(wholePage, &QAction::triggered, this, [this] { m_view->setFit(PageView::Fit::WholePage); });
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+
+    m_view->setPageChangeHandler([this](int page) { updatePageLabel(page); });
+    m_view->setErrorHandler([this](const std::exception& error) { fail(error); });
+    updatePageLabel(0);
+
+    const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    resize(std::min(1100, available.width() * 9 / 10), available.height() * 9 / 10);
+    m_view->setFocus();
+}
+
+QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, QStyle::StandardPixmap icon,
+                                      const QKeySequence& shortcut)
+{
+    QAction* action = m_toolBar->addAction(style()->standardIcon(icon), qs(text));
+    action->setObjectName(qs(objectName));
+    action->setToolTip(qs(text));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+void PreviewDialog::updatePageLabel(int page)
+{
+    m_pageLabel->setText(qs(m_texts.pageOf).arg(page + 1).arg(m_report.pageCount()));
+}
+
+void PreviewDialog::fail(const std::exception& error)
+{
+    if (!m_failure.isEmpty())
+        return;
+    m_failure = errorText(error, m_texts);
+    // Closing from inside a paint event is not allowed; leave it to the event loop.
+    QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+void PreviewDialog::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_report.title());
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(m_report.orientation());
+    printer.setFullPage(true);
+    printer.setFromTo(1, m_report.pageCount());
+
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(qs("Tp07_TiskDialog"));
+    dialog.setMinMax(1, m_report.pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    int first = 0;
+    int last = m_report.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange) {
+        first = std::clamp(printer.fromPage() - 1, 0, last);
+        last = std::clamp(printer.toPage() - 1, first, last);
+    } else if (printer.printRange() == QPrinter::CurrentPage) {
+        first = last = m_view->currentPage();
+    }
+
+    try {
+        OutputProgress progress(this, m_texts, last - first + 1);
+        const OutputResult result =
+            paintReport(m_report, printer, first, last, [&](int page) { return progress(page - first); });
+        if (result == OutputResult::Failed)
+            showModuleMessage(this, QMessageBox::Warning, qs(m_texts.printFailed), m_texts);
+    } catch (const std::exception& error) {
+        showModuleMessage(this, QMessageBox::Critical, errorText(error, m_texts), m_texts);
+    }
+}
+
+void PreviewDialog::savePdf()
+{
+    QFileDialog dialog(this, QString(qs(m_texts.savePdf)).remove(qs("...")), QDir::homePath(),
+                       qs(m_texts.pdfFilter));
+    dialog.setObjectName(qs("Tp07_UlozitDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(qs("pdf"));
+    dialog.selectFile(suggestedFileName(m_report.title()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+
+    try {
+        QString message;
+        {
+            OutputProgress progress(this, m_texts, m_report.pageCount());
+            message = writeReportPdf(m_report, path, m_texts, std::ref(progress));
+        }
+        if (!message.isEmpty())
+            showModuleMessage(this, QMessageBox::Warning, message, m_texts);
+    } catch (const std::exception& error) {
+        showModuleMessage(this, QMessageBox::Critical, errorText(error, m_texts), m_texts);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <QKeySequence>
+#include <QStyle>
+#include <exception>
+
+class QLabel;
+class QToolBar;
+class PageView;
+class Report;
+struct ModuleTexts;
+
+/// The modal print preview: pages painted on demand, and from it printing (QPrintDialog) and
+/// saving as PDF, both with the same page painter.
+class PreviewDialog : public QDialog
+{
+public:
+    PreviewDialog(const Report& report, const ModuleTexts& texts, QWidget* parent);
+
+    /// Set when the preview closed because the data could not be read; the caller reports it
+    /// once the preview is gone.
+    const QString& failure() const { return m_failure; }
+    PageView* pageView() const { return m_view; }
+
+    void print();
+    void savePdf();
+
+private:
+    QAction* addToolAction(const char* objectName, const char* text, QStyle::StandardPixmap icon,
+                           const QKeySequence& shortcut = {});
+    void fail(const std::exception& error);
+    void updatePageLabel(int page);
+
+    const Report& m_report;
+    const ModuleTexts& m_texts;
+    PageView* m_view = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QString m_failure;
+};

@@ -1,0 +1,255 @@
+#include "Report.h"
+
+#include "ModuleError.h"
+#include "ModuleString.h"
+#include "ModuleTexts.h"
+#include "Tp07.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace {
+
+QFont reportFont(int pixels, bool bold)
+{
+    QFont font;
+    font.setFamilies({qs("Liberation Sans"), qs("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+/// Line breaks inside a value would spill over the fixed row height.
+QString oneLine(QString text)
+{
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        text = text.simplified();
+    return text;
+}
+
+const QColor GridColour(160, 160, 160);
+const QColor StripeColour(242, 242, 242);
+const QColor GroupColour(225, 232, 242);
+
+} // namespace
+
+Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString title,
+               const ReportParameters& parameters, bool grouped, QDate printDate, const ModuleTexts& texts)
+    : m_template(std::move(reportTemplate)), m_data(data), m_title(std::move(title)), m_printDate(printDate),
+      m_texts(texts)
+{
+    if (parameters.exportDate)
+        m_headerLines.push_back({texts.exportDate, *parameters.exportDate});
+    if (parameters.owner)
+        m_headerLines.push_back({texts.owner, *parameters.owner});
+    if (parameters.maker)
+        m_headerLines.push_back({texts.maker, *parameters.maker});
+
+    auto fieldOf = [&](const QString& name) {
+        const int field = data.fieldIndex(name);
+        if (field < 0)
+            throw ModuleError(
+                qs(texts.templateUnreadable).arg(m_template.path, qs(texts.templateUnknownField).arg(name)));
+        return field;
+    };
+    for (const TemplateColumn& column : m_template.columns)
+        m_columnFields.push_back(fieldOf(column.field));
+    if (grouped) {
+        for (const TemplateGroup& group : m_template.groups)
+            m_groupFields.push_back(fieldOf(group.field));
+    }
+
+    m_geometry = std::make_unique<ReportGeometry>(m_template.orientation, m_template.fontSize,
+                                                  m_template.rowLines, int(m_headerLines.size()));
+    double totalShare = 0;
+    for (const TemplateColumn& column : m_template.columns)
+        totalShare += column.width;
+    double left = m_geometry->marginLeft;
+    for (const TemplateColumn& column : m_template.columns) {
+        m_columnLeft.push_back(left);
+        left += m_geometry->contentWidth() * column.width / totalShare;
+    }
+    m_columnLeft.push_back(m_geometry->marginLeft + m_geometry->contentWidth());
+
+    m_body = std::make_unique<TextPainter>(reportFont(m_geometry->bodyPixels, false));
+    m_bold = std::make_unique<TextPainter>(reportFont(m_geometry->bodyPixels, true));
+    m_titleText = std::make_unique<TextPainter>(reportFont(m_geometry->titlePixels, true));
+    m_parameter = std::make_unique<TextPainter>(reportFont(m_geometry->parameterPixels, false));
+    m_parameterBold = std::make_unique<TextPainter>(reportFont(m_geometry->parameterPixels, true));
+    m_group = std::make_unique<TextPainter>(reportFont(m_geometry->groupPixels, true));
+    m_footer = std::make_unique<TextPainter>(reportFont(m_geometry->footerPixels, false));
+
+    m_layout = std::make_unique<ReportLayout>(data, m_groupFields, *m_geometry);
+}
+
+Report::~Report() = default;
+
+void Report::paintPage(QPainter& painter, int page) const
+{
+    const ReportGeometry& g = *m_geometry;
+    painter.save();
+    painter.setPen(Qt::black);
+    paintHeader(painter);
+
+    double y = g.bodyTop();
+    const int firstItem = m_layout->firstItem(page);
+    const int continued = m_layout->continuedLevels(page);
+    for (int level = 0; level < continued; ++level) {
+        paintGroupHeader(painter, y, level, m_layout->item(firstItem).row, true);
+        y += g.groupHeight;
+    }
+    const int endItem = m_layout->endItem(page);
+    for (int index = firstItem; index < endItem; ++index) {
+        const ReportItem item = m_layout->item(index);
+        switch (item.kind) {
+        case ReportItem::Kind::Record:
+            paintRecord(painter, y, item.row);
+            break;
+        case ReportItem::Kind::GroupHeader:
+            paintGroupHeader(painter, y, item.level, item.row, false);
+            break;
+        case ReportItem::Kind::Summary:
+            paintSummary(painter, y);
+            break;
+        }
+        y += m_layout->itemHeight(item);
+    }
+    paintFooter(painter, page);
+    painter.restore();
+}
+
+void Report::paintHeader(QPainter& painter) const
+{
+    const ReportGeometry& g = *m_geometry;
+    const double left = g.marginLeft;
+    const double width = g.contentWidth();
+
+    painter.setFont(m_titleText->font());
+    m_titleText->draw(painter, QRectF(left, g.marginTop, width, g.titleHeight), m_title, Qt::AlignLeft);
+
+    double labelWidth = 0;
+    for (const HeaderLine& line : m_headerLines)
+        labelWidth = std::max(labelWidth, m_parameterBold->metrics().horizontalAdvance(qs(line.label)));
+    labelWidth += 60;
+    double y = g.marginTop + g.titleHeight;
+    for (const HeaderLine& line : m_headerLines) {
+        painter.setFont(m_parameterBold->font());
+        m_parameterBold->draw(painter, QRectF(left, y, labelWidth, g.parameterLineHeight), qs(line.label),
+                              Qt::AlignLeft);
+        painter.setFont(m_parameter->font());
+        m_parameter->draw(painter, QRectF(left + labelWidth, y, width - labelWidth, g.parameterLineHeight),
+                          oneLine(line.value), Qt::AlignLeft);
+        y += g.parameterLineHeight;
+    }
+
+    painter.setFont(m_bold->font());
+    const double top = g.captionTop();
+    for (std::size_t column = 0; column < m_template.columns.size(); ++column) {
+        const QRectF cell(m_columnLeft[column], top, m_columnLeft[column + 1] - m_columnLeft[column],
+                          g.captionHeight);
+        paintWrapped(painter, cell, m_template.columns[column].caption, m_template.columns[column].alignment,
+                     *m_bold, 2);
+    }
+    painter.setPen(QPen(Qt::black, 8));
+    painter.drawLine(QPointF(left, g.bodyTop()), QPointF(left + width, g.bodyTop()));
+    painter.setPen(Qt::black);
+}
+
+void Report::paintFooter(QPainter& painter, int page) const
+{
+    const ReportGeometry& g = *m_geometry;
+    const double top = g.page.height() - g.marginBottom - g.footerHeight;
+    painter.setPen(QPen(GridColour, 6));
+    painter.drawLine(QPointF(g.marginLeft, top + 40), QPointF(g.marginLeft + g.contentWidth(), top + 40));
+    painter.setPen(Qt::black);
+    painter.setFont(m_footer->font());
+    const QRectF band(g.marginLeft, top + 40, g.contentWidth(), g.footerHeight - 40);
+    m_footer->draw(painter, band, qs(m_texts.printedOn).arg(m_printDate.toString(qs("d.M.yyyy"))),
+                   Qt::AlignLeft);
+    m_footer->draw(painter, band, qs(m_texts.pageOf).arg(page + 1).arg(m_layout->pageCount()),
+                   Qt::AlignRight);
+}
+
+void Report::paintGroupHeader(QPainter& painter, double y, int level, int row, bool continued) const
+{
+    const ReportGeometry& g = *m_geometry;
+    const TemplateGroup& group = m_template.groups[std::size_t(level)];
+    const double indent = level * 3 * g.bodyPixels;
+    const QRectF band(g.marginLeft + indent, y, g.contentWidth() - indent, g.groupHeight);
+    if (level == 0)
+        painter.fillRect(band.adjusted(0, g.groupHeight * 0.1, 0, -g.groupHeight * 0.1), GroupColour);
+
+    QString text = group.caption.isEmpty() ? QString() : group.caption + qs(": ");
+    text += oneLine(m_data.text(row, m_groupFields[std::size_t(level)]));
+    if (continued)
+        text += u' ' + qs(m_texts.continued);
+    painter.setFont(m_group->font());
+    m_group->draw(painter, band.adjusted(g.cellPadding, 0, -g.cellPadding, 0), text, Qt::AlignLeft);
+}
+
+void Report::paintRecord(QPainter& painter, double y, int row) const
+{
+    const ReportGeometry& g = *m_geometry;
+    if (row % 2 == 1)
+        painter.fillRect(QRectF(g.marginLeft, y, g.contentWidth(), g.rowHeight), StripeColour);
+    painter.setFont(m_body->font());
+    for (std::size_t column = 0; column < m_template.columns.size(); ++column) {
+        const TemplateColumn& definition = m_template.columns[column];
+        const QRectF cell =
+            QRectF(m_columnLeft[column], y, m_columnLeft[column + 1] - m_columnLeft[column], g.rowHeight)
+                .adjusted(g.cellPadding, g.cellPadding, -g.cellPadding, -g.cellPadding);
+        const QString text = definition.printed(m_data.text(row, m_columnFields[column]));
+        if (m_template.rowLines <= 1)
+            m_body->draw(painter, cell, oneLine(text), definition.alignment);
+        else
+            paintWrapped(painter, cell, text, definition.alignment, *m_body, m_template.rowLines);
+    }
+}
+
+void Report::paintSummary(QPainter& painter, double y) const
+{
+    const ReportGeometry& g = *m_geometry;
+    painter.setPen(QPen(Qt::black, 6));
+    painter.drawLine(QPointF(g.marginLeft, y + 20), QPointF(g.marginLeft + g.contentWidth(), y + 20));
+    painter.setPen(Qt::black);
+    painter.setFont(m_bold->font());
+    m_bold->draw(painter,
+                 QRectF(g.marginLeft + g.cellPadding, y + 20, g.contentWidth(), g.summaryHeight - 20),
+                 qs(m_texts.recordCount).arg(m_layout->recordCount()), Qt::AlignLeft);
+}
+
+void Report::paintWrapped(QPainter& painter, const QRectF& cell, const QString& text, Qt::Alignment alignment,
+                          const TextPainter& font, int lines) const
+{
+    if (text.isEmpty())
+        return;
+    const QString flat = oneLine(text);
+    const double lineHeight = m_geometry->textLineHeight;
+    if (font.metrics().horizontalAdvance(flat) <= cell.width()) {
+        font.draw(painter, cell, flat, alignment);
+        return;
+    }
+
+    // Break into at most `lines` lines; the last one takes the rest of the text, shortened.
+    QTextLayout layout(flat, font.font());
+    layout.beginLayout();
+    std::vector<std::pair<int, int>> ranges;
+    while (int(ranges.size()) < lines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(cell.width());
+        ranges.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    const double blockTop = cell.top() + (cell.height() - lineHeight * double(ranges.size())) / 2;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const QString part =
+            (i + 1 == ranges.size() ? flat.mid(ranges[i].first) : flat.mid(ranges[i].first, ranges[i].second))
+                .trimmed();
+        font.draw(painter, QRectF(cell.left(), blockTop + lineHeight * double(i), cell.width(), lineHeight),
+                  part, alignment);
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ReportGeometry.h"
+#include "ReportLayout.h"
+#include "ReportParameters.h"
+#include "ReportTemplate.h"
+#include "TextPainter.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class Tp07DataSet;
+struct ModuleTexts;
+
+/// A report ready to paint: its template resolved against the data set's fields and its pages
+/// laid out. Pages are painted one at a time, on demand, in page units (ReportGeometry).
+class Report
+{
+public:
+    /// Throws ModuleError when the template names a field the data set lacks; the data set's own
+    /// exceptions pass through.
+    Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString title,
+           const ReportParameters& parameters, bool grouped, QDate printDate, const ModuleTexts& texts);
+    ~Report();
+
+    const QString& title() const { return m_title; }
+    int pageCount() const { return m_layout->pageCount(); }
+    int recordCount() const { return m_layout->recordCount(); }
+    QPageLayout::Orientation orientation() const { return m_template.orientation; }
+    /// The page's size in page units.
+    QSizeF pageSize() const { return m_geometry->page; }
+
+    /// Paints page (from 0) with the painter's coordinates in page units. The data set may throw.
+    void paintPage(QPainter& painter, int page) const;
+
+private:
+    struct HeaderLine
+    {
+        const char* label;
+        QString value;
+    };
+
+    void paintHeader(QPainter& painter) const;
+    void paintFooter(QPainter& painter, int page) const;
+    void paintGroupHeader(QPainter& painter, double y, int level, int row, bool continued) const;
+    void paintRecord(QPainter& painter, double y, int row) const;
+    void paintSummary(QPainter& painter, double y) const;
+    void paintWrapped(QPainter& painter, const QRectF& cell, const QString& text, Qt::Alignment alignment,
+                      const TextPainter& font, int lines) const;
+
+    ReportTemplate m_template;
+    const Tp07DataSet& m_data;
+    QString m_title;
+    QDate m_printDate;
+    const ModuleTexts& m_texts;
+    std::vector<HeaderLine> m_headerLines;
+    std::vector<int> m_columnFields;
+    std::vector<double> m_columnLeft; ///< and one more entry: the right edge of the last column
+    std::vector<int> m_groupFields;
+    std::unique_ptr<ReportGeometry> m_geometry;
+    std::unique_ptr<ReportLayout> m_layout;
+    std::unique_ptr<TextPainter> m_body;
+    std::unique_ptr<TextPainter> m_bold;
+    std::unique_ptr<TextPainter> m_titleText;
+    std::unique_ptr<TextPainter> m_parameter;
+    std::unique_ptr<TextPainter> m_parameterBold;
+    std::unique_ptr<TextPainter> m_group;
+    std::unique_ptr<TextPainter> m_footer;
+};

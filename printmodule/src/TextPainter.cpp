@@ -1,0 +1,62 @@
+#include "TextPainter.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+// Kerning can make a shaped text a little wider or narrower than the sum of its advances; texts
+// this close to the edge are measured exactly.
+constexpr double EstimateMargin = 0.97;
+
+} // namespace
+
+TextPainter::TextPainter(const QFont& font) : m_font(font), m_metrics(font)
+{
+    m_advances.fill(-1.0f);
+}
+
+double TextPainter::estimatedWidth(const QString& text) const
+{
+    double width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= Cached)
+            return -1;
+        float& advance = m_advances[u];
+        if (advance < 0)
+            advance = float(m_metrics.horizontalAdvance(c));
+        width += advance;
+    }
+    return width;
+}
+
+void TextPainter::draw(QPainter& painter, const QRectF& rect, const QString& text,
+                       Qt::Alignment alignment) const
+{
+    const double baseline =
+        rect.top() + (rect.height() - m_metrics.ascent() - m_metrics.descent()) / 2 + m_metrics.ascent();
+    drawAt(painter, rect.left(), baseline, rect.width(), text, alignment);
+}
+
+void TextPainter::drawAt(QPainter& painter, double left, double baseline, double width, const QString& text,
+                         Qt::Alignment alignment) const
+{
+    if (text.isEmpty() || width <= 0)
+        return;
+    QString shown = text;
+    double shownWidth = estimatedWidth(text);
+    if (shownWidth < 0 || shownWidth > width * EstimateMargin) {
+        shown = m_metrics.elidedText(text, Qt::ElideRight, width);
+        if (shown.isEmpty())
+            return;
+        shownWidth =
+            (alignment & (Qt::AlignHCenter | Qt::AlignRight)) ? m_metrics.horizontalAdvance(shown) : 0;
+    }
+    double x = left;
+    if (alignment & Qt::AlignHCenter)
+        x += (width - shownWidth) / 2;
+    else if (alignment & Qt::AlignRight)
+        x += width - shownWidth;
+    painter.drawText(QPointF(x, baseline), shown);
+}

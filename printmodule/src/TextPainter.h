@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <array>
+
+class QPainter;
+class QRectF;
+
+/// Draws single lines of text in one font, shortened with "…" when they do not fit.
+///
+/// A report paints tens of thousands of cells; laying out each one through QPainter's rectangle
+/// formatting and measuring it for elision shapes every text two or three times. Here the width
+/// is first estimated from cached character advances, and the text is shaped once, when drawn,
+/// unless it is close to not fitting.
+class TextPainter
+{
+public:
+    explicit TextPainter(const QFont& font);
+
+    const QFont& font() const { return m_font; }
+    const QFontMetricsF& metrics() const { return m_metrics; }
+
+    /// Draws text on one line inside rect (vertically centred), elided to its width. The painter
+    /// must already have this font: setting it for every cell is measurable on large reports.
+    void draw(QPainter& painter, const QRectF& rect, const QString& text, Qt::Alignment alignment) const;
+    /// Draws text on one line with its baseline at y, elided to the width.
+    void drawAt(QPainter& painter, double left, double baseline, double width, const QString& text,
+                Qt::Alignment alignment) const;
+
+private:
+    /// The width from cached advances, or -1 when a character is outside the cache.
+    double estimatedWidth(const QString& text) const;
+
+    static constexpr std::size_t Cached = 0x250;
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    mutable std::array<float, Cached> m_advances;
+};
