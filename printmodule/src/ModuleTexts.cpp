@@ -7,7 +7,9 @@ constexpr ModuleTexts Slovak = {
 
     .templateUnreadable = "Predlohu zostavy \"%1\" nie je možné načítať: %2",
     .templateCannotOpen = "súbor sa nedá otvoriť (%1).",
-    .templateXmlError = "chybný zápis na riadku %1, stĺpci %2 (%3).",
+    .templateEmpty = "súbor je prázdny.",
+    .templateXmlError = "chybný zápis na riadku %1, stĺpci %2.",
+    .templateXmlIncomplete = "súbor končí predčasne (riadok %1).",
     .templateNotReport = "súbor nie je predlohou zostavy.",
     .templateNoColumns = "predloha neobsahuje žiadny stĺpec.",
     .templateUnknownElement = "neznámy prvok <%1>.",
@@ -60,7 +62,9 @@ constexpr ModuleTexts Czech = {
 
     .templateUnreadable = "Předlohu sestavy \"%1\" nelze načíst: %2",
     .templateCannotOpen = "soubor nelze otevřít (%1).",
-    .templateXmlError = "chybný zápis na řádku %1, sloupci %2 (%3).",
+    .templateEmpty = "soubor je prázdný.",
+    .templateXmlError = "chybný zápis na řádku %1, sloupci %2.",
+    .templateXmlIncomplete = "soubor končí předčasně (řádek %1).",
     .templateNotReport = "soubor není předlohou sestavy.",
     .templateNoColumns = "předloha neobsahuje žádný sloupec.",
     .templateUnknownElement = "neznámý prvek <%1>.",

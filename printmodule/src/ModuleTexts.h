@@ -13,8 +13,10 @@ struct ModuleTexts
     // Templates and data
     const char* templateUnreadable; ///< %1 template path, %2 reason
     const char* templateCannotOpen; ///< %1 system's reason
-    const char* templateXmlError;   ///< %1 line, %2 column, %3 parser's text
-    const char* templateNotReport;  ///< root element is not <report>
+    const char* templateEmpty;
+    const char* templateXmlError;      ///< %1 line, %2 column
+    const char* templateXmlIncomplete; ///< %1 line
+    const char* templateNotReport;     ///< root element is not <report>
     const char* templateNoColumns;
     const char* templateUnknownElement;   ///< %1 element name
     const char* templateBadAttribute;     ///< %1 attribute, %2 element, %3 value

@@ -13,7 +13,7 @@ class TemplateReader
 {
 public:
     TemplateReader(const QByteArray& xml, const QString& path, const ModuleTexts& texts)
-        : m_xml(xml), m_path(path), m_texts(texts)
+        : m_xml(xml), m_path(path), m_texts(texts), m_blank(xml.trimmed().isEmpty())
     {}
 
     ReportTemplate read()
@@ -49,15 +49,16 @@ private:
         throw ModuleError(qs(m_texts.templateUnreadable).arg(m_path, reason));
     }
 
+    // The parser's own texts are English; the module speaks its user's language.
     [[noreturn]] void failXmlOr(const QString& otherwise) const
     {
-        if (m_xml.hasError() || otherwise.isEmpty()) {
-            fail(qs(m_texts.templateXmlError)
-                     .arg(m_xml.lineNumber())
-                     .arg(m_xml.columnNumber())
-                     .arg(m_xml.errorString()));
-        }
-        fail(otherwise);
+        if (!m_xml.hasError() && !otherwise.isEmpty())
+            fail(otherwise);
+        if (m_blank)
+            fail(qs(m_texts.templateEmpty));
+        if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            fail(qs(m_texts.templateXmlIncomplete).arg(m_xml.lineNumber()));
+        fail(qs(m_texts.templateXmlError).arg(m_xml.lineNumber()).arg(m_xml.columnNumber()));
     }
 
     QString attribute(QLatin1StringView name, bool required) const
@@ -151,6 +152,7 @@ private:
     mutable QXmlStreamReader m_xml;
     const QString& m_path;
     const ModuleTexts& m_texts;
+    bool m_blank = false;
 };
 
 } // namespace

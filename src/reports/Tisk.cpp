@@ -1,0 +1,130 @@
+#include "Tisk.h"
+
+#include "Cp1250.h"
+#include "DataSet.h"
+#include "Dialogy.h"
+#include "EDLLLoadError.h"
+#include "TiskovyModul.h"
+#include "Tp07.h"
+#include "Tp07DataSetAdapter.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+/// A text as the module takes it: Windows-1250 bytes, kept alive for the call; empty is null.
+class ModuleText
+{
+public:
+    explicit ModuleText(const QString& text) : m_bytes(Cp1250::encode(text)) {}
+    const char* get() const { return m_bytes.isEmpty() ? nullptr : m_bytes.constData(); }
+
+private:
+    QByteArray m_bytes;
+};
+
+QString upozorneni()
+{
+    return QStringLiteral("Upozornenie");
+}
+
+QString chybiProcedura()
+{
+    return QStringLiteral("Knižnica neobsahuje požadovanú procedúru!");
+}
+
+bool modulExistuje(const QString& cestaAplikace)
+{
+    if (QFileInfo(cestaAplikace + QLatin1String(ModulSestav)).isFile())
+        return true;
+    ZobrazVarovani(upozorneni(), QStringLiteral("Nebol nájdený modul tlače."));
+    return false;
+}
+
+bool predlohaExistuje(const QString& templatePath, const QString& text)
+{
+    if (QFileInfo(templatePath).isFile())
+        return true;
+    ZobrazInfo(upozorneni(), text + u'"' + templatePath + u'"' + u'.');
+    return false;
+}
+
+void* aplikace()
+{
+    return QCoreApplication::instance();
+}
+
+} // namespace
+
+QString VerzeTiskovehoModulu(const QString& cestaAplikace)
+{
+    if (!modulExistuje(cestaAplikace))
+        return QString();
+    TiskovyModul modul(cestaAplikace + QLatin1String(ModulSestav));
+    if (!modul.isLoaded()) {
+        ZobrazInfo(QStringLiteral("Nelze načíst DLL!"));
+        return QString();
+    }
+    const auto oznaceni = modul.entry<Tp07OznaceniVerzeDLL>("OznaceniVerzeDLL");
+    if (!oznaceni) {
+        ZobrazInfo(chybiProcedura());
+        return QString();
+    }
+    // Decoded into a QString of our own before the module and its text are unloaded.
+    return Cp1250::decode(oznaceni());
+}
+
+void SpustSestavuStandard(const QString& cestaAplikace, const QString& templatePath, const QString& title,
+                          const QString& parameters, DataSet& dataSet)
+{
+    if (!modulExistuje(cestaAplikace))
+        return;
+    if (!predlohaExistuje(templatePath, QStringLiteral("Zostavu nie je možné spustiť, nebol nájdený súbor predlohy ")))
+        return;
+    TiskovyModul modul(cestaAplikace + QLatin1String(ModulSestav));
+    if (!modul.isLoaded())
+        throw EDLLLoadError(QStringLiteral("Nie je možné načítať DLL!"));
+    const auto sestava = modul.entry<Tp07SestavaStandard>("SestavaStandard");
+    if (!sestava) {
+        ZobrazInfo(chybiProcedura());
+        return;
+    }
+    Tp07DataSetAdapter data(dataSet);
+    const ModuleText path(templatePath), caption(title), values(parameters);
+    sestava(aplikace(), path.get(), caption.get(), values.get(), 1, &data);
+}
+
+void SpustSestavuRozsirenou(const QString& cestaAplikace, const QString& templatePath, const QString& title,
+                            const QString& parameters, std::int32_t variant, DataSet& dataSet)
+{
+    if (!modulExistuje(cestaAplikace))
+        return;
+    if (!predlohaExistuje(templatePath, QStringLiteral("Sestavu nelze spustit, nebyl nalezen soubor předlohy ")))
+        return;
+    TiskovyModul modul(cestaAplikace + QLatin1String(ModulSestav));
+    if (!modul.isLoaded())
+        throw EDLLLoadError(QStringLiteral("Nie je možné načítať DLL!"));
+    const auto sestava = modul.entry<Tp07SestavaRozsirena>("SestavaRozsirena");
+    if (!sestava) {
+        ZobrazInfo(chybiProcedura());
+        return;
+    }
+    Tp07DataSetAdapter data(dataSet);
+    const ModuleText path(templatePath), caption(title), values(parameters);
+    sestava(aplikace(), path.get(), caption.get(), values.get(), variant, 1, &data);
+}
+
+void Hledat(const QString& cestaAplikace, DataSet& dataSet)
+{
+    TiskovyModul modul(cestaAplikace + QLatin1String(ModulHledani));
+    if (!modul.isLoaded())
+        throw EDLLLoadError(QStringLiteral("Nemôže načítať DLL!"));
+    const auto hledat = modul.entry<Tp07Hledat>("Hledat");
+    if (!hledat) {
+        ZobrazInfo(chybiProcedura());
+        return;
+    }
+    Tp07DataSetAdapter data(dataSet);
+    hledat(aplikace(), &data);
+}

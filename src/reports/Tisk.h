@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class DataSet;
+
+// The application's calls into the print module. Each loads the module from the program folder
+// (cestaAplikace, with its trailing "/"), calls one entry point and unloads it again. Messages
+// go through the Dialogy boxes; a module that cannot be loaded raises EDLLLoadError, except for
+// the version query, which only says so.
+
+/// File names of the two modules in the program folder.
+inline constexpr char ModulSestav[] = "TP07_SLOV.so";
+inline constexpr char ModulHledani[] = "TP07.so";
+
+/// The print module's version designation, or the empty text (after a message) when the module
+/// is missing, cannot be loaded or lacks the entry point.
+QString VerzeTiskovehoModulu(const QString& cestaAplikace);
+
+/// The standard report of the template over the open data set (the data set stays the caller's).
+void SpustSestavuStandard(const QString& cestaAplikace, const QString& templatePath, const QString& title,
+                          const QString& parameters, DataSet& dataSet);
+
+/// The extended report; variant 2 groups the records by building and room.
+void SpustSestavuRozsirenou(const QString& cestaAplikace, const QString& templatePath, const QString& title,
+                            const QString& parameters, std::int32_t variant, DataSet& dataSet);
+
+/// The browser's search over its data set; the module moves the data set's current record.
+void Hledat(const QString& cestaAplikace, DataSet& dataSet);

@@ -1,0 +1,43 @@
+#include "Tp07DataSetAdapter.h"
+
+#include "DataSet.h"
+
+int Tp07DataSetAdapter::fieldCount() const
+{
+    return m_dataSet.fieldCount();
+}
+
+QString Tp07DataSetAdapter::fieldName(int field) const
+{
+    return m_dataSet.fieldDef(field).name;
+}
+
+int Tp07DataSetAdapter::fieldIndex(const QString& name) const
+{
+    return m_dataSet.fieldIndex(name);
+}
+
+int Tp07DataSetAdapter::fieldType(int field) const
+{
+    return int(m_dataSet.fieldDef(field).type);
+}
+
+int Tp07DataSetAdapter::recordCount() const
+{
+    return m_dataSet.recordCount();
+}
+
+int Tp07DataSetAdapter::recNo() const
+{
+    return m_dataSet.recNo();
+}
+
+void Tp07DataSetAdapter::setRecNo(int recNo)
+{
+    m_dataSet.setRecNo(recNo);
+}
+
+QString Tp07DataSetAdapter::text(int row, int field) const
+{
+    return m_dataSet.displayTextAt(row, field);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Tp07.h"
+
+class DataSet;
+
+/// The application's data set as the print module sees it: display texts by random access, and
+/// the current record, which the module moves through DataSet so the application's views follow.
+/// The data set's errors (DataError) pass through to the module, which reports them.
+class Tp07DataSetAdapter : public Tp07DataSet
+{
+public:
+    explicit Tp07DataSetAdapter(DataSet& dataSet) : m_dataSet(dataSet) {}
+
+    int fieldCount() const override;
+    QString fieldName(int field) const override;
+    int fieldIndex(const QString& name) const override;
+    int fieldType(int field) const override;
+    int recordCount() const override;
+    int recNo() const override;
+    void setRecNo(int recNo) override;
+    QString text(int row, int field) const override;
+
+private:
+    DataSet& m_dataSet;
+};

@@ -1,0 +1,322 @@
+// The print module's pieces on their own: matching for the search, the header values, the
+// template reader and the page layout.
+
+#include "ModuleError.h"
+#include "ModuleTexts.h"
+#include "ReportGeometry.h"
+#include "ReportLayout.h"
+#include "ReportParameters.h"
+#include "ReportTemplate.h"
+#include "TextMatcher.h"
+#include "Tp07.h"
+
+#include <QTest>
+#include <optional>
+
+namespace {
+
+/// Rows whose group fields change every `inner` and every `outer` rows.
+class GroupedRows : public Tp07DataSet
+{
+public:
+    GroupedRows(int rows, int outer, int inner) : m_rows(rows), m_outer(outer), m_inner(inner) {}
+    int fieldCount() const override { return 2; }
+    QString fieldName(int field) const override
+    {
+        return field == 0 ? QStringLiteral("Budova") : QStringLiteral("Mistnost");
+    }
+    int fieldIndex(const QString& name) const override
+    {
+        return name == QStringLiteral("Budova") ? 0 : name == QStringLiteral("Mistnost") ? 1 : -1;
+    }
+    int fieldType(int) const override { return 24; }
+    int recordCount() const override { return m_rows; }
+    int recNo() const override { return m_rows ? 1 : -1; }
+    void setRecNo(int) override {}
+    QString text(int row, int field) const override
+    {
+        return QString::number(field == 0 ? row / m_outer : row / m_inner);
+    }
+
+private:
+    int m_rows, m_outer, m_inner;
+};
+
+QString parameterText(const std::optional<QString>& value)
+{
+    return value ? QStringLiteral("[") + *value + QStringLiteral("]") : QStringLiteral("unset");
+}
+
+} // namespace
+
+class TestPrintModuleUnits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matching_data()
+    {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("haystack");
+        QTest::addColumn<bool>("matchCase");
+        QTest::addColumn<bool>("matchDiacritics");
+        QTest::addColumn<bool>("expected");
+
+        const QString drill = QStringLiteral("Vŕtačka príklepová");
+        QTest::newRow("plain letters find diacritics") << "vrtacka" << drill << false << false << true;
+        QTest::newRow("capitals and diacritics in the needle")
+            << "VŔTAČKA" << drill << false << false << true;
+        QTest::newRow("inside the text") << "klepov" << drill << false << false << true;
+        QTest::newRow("case kept when asked") << "vrtacka" << drill << true << false << false;
+        QTest::newRow("case kept, right case") << "Vrtacka" << drill << true << false << true;
+        QTest::newRow("diacritics kept when asked") << "vrtacka" << drill << false << true << false;
+        QTest::newRow("diacritics kept, right ones") << "vŕtačka" << drill << false << true << true;
+        QTest::newRow("both kept, exact") << "Vŕtačka" << drill << true << true << true;
+        QTest::newRow("not there") << "pila" << drill << false << false << false;
+        QTest::newRow("needle longer than text") << "vrtackaa"
+                                                 << "vrtacka" << false << false << false;
+        QTest::newRow("stroke letters") << "lodz"
+                                        << "Łódź" << false << false << true;
+        QTest::newRow("decomposed text")
+            << "cistic" << QStringLiteral("c\u030Cisti\u030Cc\u030C") << false << false << true;
+        QTest::newRow("decomposed needle")
+            << QStringLiteral("s\u030Caľa") << "Šaľa" << false << false << true;
+        QTest::newRow("restart after a partial match") << "aab"
+                                                       << "aaab" << false << false << true;
+        QTest::newRow("empty text") << "a"
+                                    << "" << false << false << false;
+        QTest::newRow("beyond Latin")
+            << QStringLiteral("ЖУК") << QStringLiteral("жук") << false << false << true;
+    }
+
+    void matching()
+    {
+        QFETCH(QString, needle);
+        QFETCH(QString, haystack);
+        QFETCH(bool, matchCase);
+        QFETCH(bool, matchDiacritics);
+        QFETCH(bool, expected);
+        QCOMPARE(TextMatcher(needle, matchCase, matchDiacritics).matches(haystack), expected);
+    }
+
+    void emptyNeedleMatchesNothing()
+    {
+        const TextMatcher matcher(QString(), false, false);
+        QVERIFY(matcher.isEmpty());
+        QVERIFY(!matcher.matches(QStringLiteral("anything")));
+        // Only marks: nothing left to look for.
+        QVERIFY(TextMatcher(QStringLiteral("\u0301\u030C"), false, false).isEmpty());
+    }
+
+    void parameters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("exportDate");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("maker");
+
+        QTest::newRow("all three")
+            << "DatumExportuDatabaze|1.2.2024 10:00|MajitelSpotrebicu|Nemocnica|ReviziProvedl|Elektro"
+            << "[1.2.2024 10:00]"
+            << "[Nemocnica]"
+            << "[Elektro]";
+        QTest::newRow("empty owner keeps its line")
+            << "DatumExportuDatabaze|1.2.2024|MajitelSpotrebicu||ReviziProvedl|Elektro"
+            << "[1.2.2024]"
+            << "[]"
+            << "[Elektro]";
+        QTest::newRow("bar inside a value")
+            << "DatumExportuDatabaze|x|MajitelSpotrebicu|A|B s.r.o.|ReviziProvedl|C"
+            << "[x]"
+            << "[A|B s.r.o.]"
+            << "[C]";
+        QTest::newRow("other order") << "ReviziProvedl|C|DatumExportuDatabaze|D"
+                                     << "[D]"
+                                     << "unset"
+                                     << "[C]";
+        QTest::newRow("empty text, as the table print passes") << ""
+                                                               << "unset"
+                                                               << "unset"
+                                                               << "unset";
+        QTest::newRow("value that reads like a name") << "MajitelSpotrebicu|ReviziProvedl|ReviziProvedl|Z"
+                                                      << "unset"
+                                                      << "[ReviziProvedl]"
+                                                      << "[Z]";
+        QTest::newRow("unknown text before the names") << "foo|bar|ReviziProvedl|Z"
+                                                       << "unset"
+                                                       << "unset"
+                                                       << "[Z]";
+        QTest::newRow("name at the end without value") << "DatumExportuDatabaze|1.1.2024|ReviziProvedl"
+                                                       << "[1.1.2024]"
+                                                       << "unset"
+                                                       << "[]";
+    }
+
+    void parameters()
+    {
+        QFETCH(QString, text);
+        const ReportParameters parsed = ReportParameters::parse(text);
+        QTEST(parameterText(parsed.exportDate), "exportDate");
+        QTEST(parameterText(parsed.owner), "owner");
+        QTEST(parameterText(parsed.maker), "maker");
+    }
+
+    void templateAccepted()
+    {
+        const QByteArray xml =
+            "<?xml version='1.0' encoding='UTF-8'?>"
+            "<report orientation='landscape' fontSize='9' rowLines='2'>"
+            "<group field='Budova' caption='Budova'/>"
+            "<column field='Nazev' caption='Názov' width='3' align='right'/>"
+            "<column field='CelkoveHodnoceni'><value text='True' print='vyhovuje'/></column>"
+            "</report>";
+        const ReportTemplate parsed = ReportTemplate::parse(xml, QStringLiteral("t.fr3"), slovakTexts());
+        QCOMPARE(parsed.orientation, QPageLayout::Landscape);
+        QCOMPARE(parsed.fontSize, 9);
+        QCOMPARE(parsed.rowLines, 2);
+        QCOMPARE(parsed.groups.size(), std::size_t(1));
+        QCOMPARE(parsed.columns.size(), std::size_t(2));
+        QCOMPARE(parsed.columns[0].caption, QStringLiteral("Názov"));
+        QCOMPARE(parsed.columns[0].width, 3.0);
+        QCOMPARE(parsed.columns[0].alignment, Qt::AlignRight);
+        QCOMPARE(parsed.columns[1].width, 1.0);
+        QCOMPARE(parsed.columns[1].printed(QStringLiteral("True")), QStringLiteral("vyhovuje"));
+        QCOMPARE(parsed.columns[1].printed(QStringLiteral("False")), QStringLiteral("False"));
+    }
+
+    void templateRejected_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("czech");
+        QTest::addColumn<QString>("message");
+
+        const QString sk = QStringLiteral("Predlohu zostavy \"t.fr3\" nie je možné načítať: ");
+        QTest::newRow("not XML") << QByteArray("plain text") << false
+                                 << sk + QStringLiteral("chybný zápis na riadku 1, stĺpci 1.");
+        QTest::newRow("empty file") << QByteArray() << false << sk + QStringLiteral("súbor je prázdny.");
+        QTest::newRow("other root") << QByteArray("<html/>") << false
+                                    << sk + QStringLiteral("súbor nie je predlohou zostavy.");
+        QTest::newRow("no columns") << QByteArray("<report><group field='Budova'/></report>") << false
+                                    << sk + QStringLiteral("predloha neobsahuje žiadny stĺpec.");
+        QTest::newRow("unknown element") << QByteArray("<report><colum field='A'/></report>") << false
+                                         << sk + QStringLiteral("neznámy prvok <colum>.");
+        QTest::newRow("column without field") << QByteArray("<report><column caption='A'/></report>") << false
+                                              << sk + QStringLiteral("chýba atribút field prvku <column>.");
+        QTest::newRow("width not a number")
+            << QByteArray("<report><column field='A' width='wide'/></report>") << false
+            << sk + QStringLiteral("neplatná hodnota atribútu width prvku <column>: \"wide\".");
+        QTest::newRow("zero width") << QByteArray("<report><column field='A' width='0'/></report>") << false
+                                    << sk + QStringLiteral(
+                                                "neplatná hodnota atribútu width prvku <column>: \"0\".");
+        QTest::newRow("orientation")
+            << QByteArray("<report orientation='diagonal'><column field='A'/></report>") << false
+            << sk + QStringLiteral("neplatná hodnota atribútu orientation prvku <report>: \"diagonal\".");
+        QTest::newRow("font size out of range")
+            << QByteArray("<report fontSize='99'><column field='A'/></report>") << false
+            << sk + QStringLiteral("neplatná hodnota atribútu fontSize prvku <report>: \"99\".");
+        QTest::newRow("unclosed element") << QByteArray("<report><column field='A'>") << false
+                                          << sk + QStringLiteral("súbor končí predčasne (riadok 1).");
+        QTest::newRow("Czech module")
+            << QByteArray("<html/>") << true
+            << QStringLiteral("Předlohu sestavy \"t.fr3\" nelze načíst: soubor není předlohou sestavy.");
+    }
+
+    void templateRejected()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, czech);
+        QFETCH(QString, message);
+        try {
+            ReportTemplate::parse(xml, QStringLiteral("t.fr3"), czech ? czechTexts() : slovakTexts());
+            QFAIL("the template was accepted");
+        } catch (const ModuleError& error) {
+            QCOMPARE(error.message(), message);
+        }
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("outer");
+        QTest::addColumn<int>("inner");
+        QTest::addColumn<int>("levels");
+
+        QTest::newRow("no records, ungrouped") << 0 << 1 << 1 << 0;
+        QTest::newRow("no records, grouped") << 0 << 1 << 1 << 2;
+        QTest::newRow("ungrouped, many pages") << 1000 << 1 << 1 << 0;
+        QTest::newRow("a group per record") << 300 << 1 << 1 << 2;
+        QTest::newRow("long groups cross pages") << 500 << 200 << 70 << 2;
+        QTest::newRow("room changes often") << 400 << 100 << 3 << 2;
+        QTest::newRow("one level") << 400 << 13 << 13 << 1;
+    }
+
+    // Every record once and in order, nothing past the foot of a page, no header block left
+    // at the foot of a page, and a page inside a group repeats exactly the groups it is inside.
+    void layout()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, outer);
+        QFETCH(int, inner);
+        QFETCH(int, levels);
+        const GroupedRows data(rows, outer, inner);
+        const ReportGeometry geometry(QPageLayout::Landscape, 8, 1, 3);
+        std::vector<int> fields;
+        for (int level = 0; level < levels; ++level)
+            fields.push_back(level);
+        const ReportLayout layout(data, fields, geometry);
+
+        int expectedRow = 0;
+        int headers = 0;
+        for (int page = 0; page < layout.pageCount(); ++page) {
+            const int first = layout.firstItem(page);
+            const int end = layout.endItem(page);
+            QVERIFY2(first < end, "empty page");
+            double height = layout.continuedLevels(page) * geometry.groupHeight;
+            for (int index = first; index < end; ++index)
+                height += layout.itemHeight(layout.item(index));
+            QVERIFY2(height <= geometry.bodyHeight() + 1e-6,
+                     qPrintable(QStringLiteral("page %1 overflows").arg(page + 1)));
+            if (page + 1 < layout.pageCount())
+                QVERIFY2(layout.item(end - 1).kind != ReportItem::Kind::GroupHeader,
+                         qPrintable(QStringLiteral("page %1 ends with a group header").arg(page + 1)));
+
+            const ReportItem head = layout.item(first);
+            const int continued = layout.continuedLevels(page);
+            if (page == 0 || levels == 0)
+                QCOMPARE(continued, 0);
+            else if (head.kind == ReportItem::Kind::Record)
+                QCOMPARE(continued, levels);
+            else if (head.kind == ReportItem::Kind::GroupHeader)
+                QCOMPARE(continued, int(head.level));
+
+            for (int index = first; index < end; ++index) {
+                const ReportItem item = layout.item(index);
+                if (item.kind == ReportItem::Kind::Record) {
+                    QCOMPARE(item.row, expectedRow);
+                    ++expectedRow;
+                } else if (item.kind == ReportItem::Kind::GroupHeader) {
+                    QCOMPARE(item.row, expectedRow);
+                    ++headers;
+                } else {
+                    QCOMPARE(index, layout.itemCount() - 1);
+                }
+            }
+        }
+        QCOMPARE(expectedRow, rows);
+        QCOMPARE(layout.item(layout.itemCount() - 1).kind, ReportItem::Kind::Summary);
+
+        // A header for each change of a level's value, or of an outer level's.
+        int expectedHeaders = 0;
+        for (int row = 0; row < rows; ++row) {
+            for (int level = 0; level < levels; ++level) {
+                const bool changed = row == 0 || data.text(row, 0) != data.text(row - 1, 0) ||
+                                     (level == 1 && data.text(row, 1) != data.text(row - 1, 1));
+                expectedHeaders += changed ? 1 : 0;
+            }
+        }
+        QCOMPARE(headers, expectedHeaders);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrintModuleUnits)
+#include "TestPrintModuleUnits.moc"
