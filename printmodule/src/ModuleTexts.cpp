@@ -6,7 +6,8 @@ constexpr ModuleTexts Slovak = {
     .messageCaption = "Tlačový modul",
 
     .templateUnreadable = "Predlohu zostavy \"%1\" nie je možné načítať: %2",
-    .templateCannotOpen = "súbor sa nedá otvoriť (%1).",
+    .templateMissing = "súbor neexistuje.",
+    .templateCannotOpen = "súbor sa nedá čítať.",
     .templateEmpty = "súbor je prázdny.",
     .templateXmlError = "chybný zápis na riadku %1, stĺpci %2.",
     .templateXmlIncomplete = "súbor končí predčasne (riadok %1).",
@@ -61,7 +62,8 @@ constexpr ModuleTexts Czech = {
     .messageCaption = "Tiskový modul",
 
     .templateUnreadable = "Předlohu sestavy \"%1\" nelze načíst: %2",
-    .templateCannotOpen = "soubor nelze otevřít (%1).",
+    .templateMissing = "soubor neexistuje.",
+    .templateCannotOpen = "soubor nelze číst.",
     .templateEmpty = "soubor je prázdný.",
     .templateXmlError = "chybný zápis na řádku %1, sloupci %2.",
     .templateXmlIncomplete = "soubor končí předčasně (řádek %1).",

@@ -12,7 +12,8 @@ struct ModuleTexts
 
     // Templates and data
     const char* templateUnreadable; ///< %1 template path, %2 reason
-    const char* templateCannotOpen; ///< %1 system's reason
+    const char* templateMissing;
+    const char* templateCannotOpen;
     const char* templateEmpty;
     const char* templateXmlError;      ///< %1 line, %2 column
     const char* templateXmlIncomplete; ///< %1 line

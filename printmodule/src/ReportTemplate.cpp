@@ -5,6 +5,7 @@
 #include "ModuleTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace {
@@ -169,9 +170,10 @@ QString TemplateColumn::printed(const QString& text) const
 ReportTemplate ReportTemplate::load(const QString& path, const ModuleTexts& texts)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ModuleError(
-            qs(texts.templateUnreadable).arg(path, qs(texts.templateCannotOpen).arg(file.errorString())));
+    if (!QFileInfo::exists(path))
+        throw ModuleError(qs(texts.templateUnreadable).arg(path, qs(texts.templateMissing)));
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        throw ModuleError(qs(texts.templateUnreadable).arg(path, qs(texts.templateCannotOpen)));
     return parse(file.readAll(), path, texts);
 }
 
