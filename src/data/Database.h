@@ -6,6 +6,7 @@
 
 class ResultSet;
 class JetFile;
+class QueryEngine;
 
 /// The application's connection to one Jet (Access 97-2003) database file.
 ///
@@ -23,6 +24,8 @@ public:
     /// missing, unreadable, damaged or not a Jet database. Opening an open connection first
     /// closes it.
     void open(const QString& path);
+    /// Takes a file already opened (by a tool or a test) as the connection's file.
+    void open(std::unique_ptr<JetFile> file, const QString& path);
     /// Closes the connection; closing a closed connection does nothing.
     void close();
     bool isOpen() const;
@@ -38,6 +41,7 @@ public:
     std::shared_ptr<ResultSet> execute(const QString& sql);
 
 private:
-    std::unique_ptr<JetFile> m_file;
+    /// Shared with the results of its queries, which keep the file open while they are used.
+    std::shared_ptr<QueryEngine> m_engine;
     QString m_path;
 };

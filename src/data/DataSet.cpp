@@ -1,0 +1,317 @@
+#include "DataSet.h"
+
+#include "DataError.h"
+#include "Database.h"
+#include "QueryErrors.h"
+#include "ResultSet.h"
+#include "ValueText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+DataError fieldNotFound(const QString& name)
+{
+    return DataError(QStringLiteral("Pole „%1“ sa nenašlo.").arg(name));
+}
+
+DataError fieldOutOfRange(int field)
+{
+    return DataError(QStringLiteral("Pole číslo %1 v datasete neexistuje.").arg(field));
+}
+
+} // namespace
+
+DataSet::DataSet(QObject* parent) : QObject(parent) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::setConnection(Database* database)
+{
+    if (database != m_database)
+        close();
+    m_database = database;
+}
+
+void DataSet::setCommandText(const QString& sql)
+{
+    m_commandText = sql;
+}
+
+void DataSet::open()
+{
+    if (isOpen())
+        return;
+    if (!m_database)
+        throw DataError(QStringLiteral("Dataset nemá nastavené pripojenie k databáze."));
+    m_result = m_database->execute(m_commandText);
+    m_row = m_result->rowCount() > 0 ? 0 : -1;
+    m_eof = m_bof = m_row < 0;
+    emit layoutChange();
+    notify();
+}
+
+void DataSet::close()
+{
+    if (!isOpen())
+        return;
+    m_result.reset();
+    m_row = -1;
+    m_eof = m_bof = true;
+    emit layoutChange();
+}
+
+void DataSet::requireOpen() const
+{
+    if (!isOpen())
+        throw DataError(QStringLiteral("Operácia nie je povolená, keď je dataset zatvorený."));
+}
+
+void DataSet::notify()
+{
+    if (m_disableCount == 0 && isOpen())
+        emit dataChange();
+}
+
+void DataSet::moveTo(int row)
+{
+    m_row = row;
+    m_eof = m_bof = false;
+    notify();
+}
+
+void DataSet::first()
+{
+    requireOpen();
+    if (m_result->rowCount() == 0) {
+        m_eof = m_bof = true;
+        notify();
+        return;
+    }
+    moveTo(0);
+}
+
+void DataSet::last()
+{
+    requireOpen();
+    if (m_result->rowCount() == 0) {
+        m_eof = m_bof = true;
+        notify();
+        return;
+    }
+    moveTo(m_result->rowCount() - 1);
+}
+
+void DataSet::next()
+{
+    requireOpen();
+    if (m_row >= 0 && m_row + 1 < m_result->rowCount()) {
+        moveTo(m_row + 1);
+        return;
+    }
+    m_eof = true;
+    if (m_row < 0)
+        m_bof = true;
+    notify();
+}
+
+void DataSet::prior()
+{
+    requireOpen();
+    if (m_row > 0) {
+        moveTo(m_row - 1);
+        return;
+    }
+    m_bof = true;
+    if (m_row < 0)
+        m_eof = true;
+    notify();
+}
+
+int DataSet::recordCount() const
+{
+    requireOpen();
+    return m_result->rowCount();
+}
+
+int DataSet::recNo() const
+{
+    requireOpen();
+    return m_row < 0 ? -1 : m_row + 1;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    requireOpen();
+    const int count = m_result->rowCount();
+    if (count == 0)
+        return;
+    moveTo(std::clamp(recNo, 1, count) - 1);
+}
+
+int DataSet::fieldCount() const
+{
+    return isOpen() ? m_result->fieldCount() : 0;
+}
+
+const FieldDef& DataSet::fieldDef(int field) const
+{
+    requireOpen();
+    if (field < 0 || field >= m_result->fieldCount())
+        throw fieldOutOfRange(field);
+    return m_result->fields()[std::size_t(field)];
+}
+
+int DataSet::fieldIndex(const QString& name) const
+{
+    requireOpen();
+    const auto& fields = m_result->fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+Value DataSet::value(int field) const
+{
+    fieldDef(field);
+    if (m_row < 0)
+        return Value();
+    return QueryErrors::guarded([&] { return m_result->value(m_row, field); });
+}
+
+QString DataSet::text(int field) const
+{
+    return fieldValueText(value(field), fieldDef(field));
+}
+
+QString DataSet::displayText(int field) const
+{
+    return fieldDisplayText(value(field), fieldDef(field));
+}
+
+QString DataSet::textByName(const QString& name) const
+{
+    const int field = fieldIndex(name);
+    if (field < 0)
+        throw fieldNotFound(name);
+    return text(field);
+}
+
+qint64 DataSet::intByName(const QString& name) const
+{
+    const int field = fieldIndex(name);
+    if (field < 0)
+        throw fieldNotFound(name);
+    const Value v = value(field);
+    switch (v.index()) {
+    case 0:
+        return 0;
+    case 1:
+        return std::get<bool>(v) ? -1 : 0; // Jet's True
+    case 2:
+        return std::get<qint64>(v);
+    case 3:
+        return qint64(std::llround(std::get<double>(v)));
+    case 4:
+        return qint64(std::llround(double(std::get<Currency>(v).scaled) / 10000.0));
+    case 5:
+        return qint64(std::trunc(oleDateLinear(std::get<OleDate>(v))));
+    case 6: {
+        bool ok = false;
+        const qint64 i = std::get<QString>(v).trimmed().toLongLong(&ok);
+        if (!ok)
+            throw DataError(QStringLiteral("„%1“ nie je platné celé číslo.").arg(std::get<QString>(v)));
+        return i;
+    }
+    default:
+        throw DataError(QStringLiteral("Pole „%1“ nemožno čítať ako celé číslo.").arg(name));
+    }
+}
+
+bool DataSet::boolByName(const QString& name) const
+{
+    const int field = fieldIndex(name);
+    if (field < 0)
+        throw fieldNotFound(name);
+    const Value v = value(field);
+    switch (v.index()) {
+    case 0:
+        return false;
+    case 1:
+        return std::get<bool>(v);
+    case 2:
+        return std::get<qint64>(v) != 0;
+    case 3:
+        return std::get<double>(v) != 0.0;
+    case 4:
+        return std::get<Currency>(v).scaled != 0;
+    case 6: {
+        const QString text = std::get<QString>(v).trimmed();
+        if (text.isEmpty())
+            return false;
+        const QChar c = text.at(0).toUpper();
+        if (c == QLatin1Char('T') || c == QLatin1Char('Y'))
+            return true;
+        if (c == QLatin1Char('F') || c == QLatin1Char('N'))
+            return false;
+        throw DataError(QStringLiteral("„%1“ nie je platná logická hodnota.").arg(text));
+    }
+    default:
+        throw DataError(QStringLiteral("Pole „%1“ nemožno čítať ako logickú hodnotu.").arg(name));
+    }
+}
+
+Value DataSet::valueAt(int row, int field) const
+{
+    fieldDef(field);
+    if (row < 0 || row >= m_result->rowCount())
+        throw DataError(QStringLiteral("Záznam číslo %1 v datasete neexistuje.").arg(row + 1));
+    return QueryErrors::guarded([&] { return m_result->value(row, field); });
+}
+
+QString DataSet::textAt(int row, int field) const
+{
+    return fieldValueText(valueAt(row, field), fieldDef(field));
+}
+
+QString DataSet::displayTextAt(int row, int field) const
+{
+    return fieldDisplayText(valueAt(row, field), fieldDef(field));
+}
+
+DataSet::Bookmark DataSet::bookmark() const
+{
+    requireOpen();
+    return m_row;
+}
+
+void DataSet::gotoBookmark(Bookmark bookmark)
+{
+    requireOpen();
+    if (bookmark == -1 && m_result->rowCount() == 0)
+        return;
+    if (bookmark < 0 || bookmark >= m_result->rowCount())
+        throw DataError(QStringLiteral("Záznam sa nenašiel."));
+    moveTo(bookmark);
+}
+
+void DataSet::freeBookmark(Bookmark)
+{
+    // Bookmarks are row positions: nothing to release.
+}
+
+void DataSet::disableControls()
+{
+    ++m_disableCount;
+}
+
+void DataSet::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0)
+        notify();
+}

@@ -1,0 +1,64 @@
+#include "Database.h"
+
+#include "DataError.h"
+#include "JetFile.h"
+#include "QueryEngine.h"
+#include "QueryErrors.h"
+#include "ResultSet.h"
+
+Database::Database() = default;
+
+Database::~Database() = default;
+
+void Database::open(const QString& path)
+{
+    close();
+    std::unique_ptr<JetFile> file = QueryErrors::guarded([&] { return JetFile::open(path); });
+    if (!file)
+        throw DataError(QStringLiteral("Súbor databázy „%1“ sa nepodarilo otvoriť.").arg(path));
+    open(std::move(file), path);
+}
+
+void Database::open(std::unique_ptr<JetFile> file, const QString& path)
+{
+    close();
+    if (!file)
+        throw DataError(QStringLiteral("Súbor databázy „%1“ sa nepodarilo otvoriť.").arg(path));
+    m_engine = std::make_shared<QueryEngine>(std::move(file));
+    m_path = path;
+}
+
+void Database::close()
+{
+    m_engine.reset();
+    m_path.clear();
+}
+
+bool Database::isOpen() const
+{
+    return m_engine != nullptr;
+}
+
+QString Database::path() const
+{
+    return m_path;
+}
+
+QStringList Database::tableNames() const
+{
+    if (!m_engine)
+        throw QueryErrors::notOpen();
+    return QueryErrors::guarded([&] {
+        QStringList names;
+        for (const JetObject& object : m_engine->file().objects())
+            names.append(object.name);
+        return names;
+    });
+}
+
+std::shared_ptr<ResultSet> Database::execute(const QString& sql)
+{
+    if (!m_engine)
+        throw QueryErrors::notOpen();
+    return QueryErrors::guarded([&] { return m_engine->execute(sql); });
+}

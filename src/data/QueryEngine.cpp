@@ -1,0 +1,351 @@
+#include "QueryEngine.h"
+
+#include "DataError.h"
+#include "JetFile.h"
+#include "QueryCondition.h"
+#include "QueryErrors.h"
+#include "QuerySorter.h"
+#include "ResultRows.h"
+#include "ResultValues.h"
+#include "SqlParser.h"
+
+namespace {
+
+/// Saved queries over saved queries deeper than this are taken for a cycle.
+constexpr int MaxQueryDepth = 16;
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+/// The distinct table columns a query needs, each with its slot in the value rows.
+class Slots
+{
+public:
+    int slotOf(int tableColumn)
+    {
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            if (m_columns[i] == tableColumn)
+                return int(i);
+        }
+        m_columns.push_back(tableColumn);
+        return int(m_columns.size() - 1);
+    }
+    const std::vector<int>& columns() const { return m_columns; }
+
+private:
+    std::vector<int> m_columns;
+};
+
+} // namespace
+
+QueryEngine::QueryEngine(std::unique_ptr<JetFile> file) : m_file(std::move(file)) {}
+
+QueryEngine::~QueryEngine() = default;
+
+FieldDef QueryEngine::fieldDefFor(const JetColumn& column)
+{
+    FieldDef def;
+    def.name = column.name;
+    def.jetType = column.type;
+    switch (column.type) {
+    case JetType::Text:
+        def.type = FieldType::WideString;
+        def.size = column.textChars > 0 ? column.textChars : column.size / 2;
+        break;
+    case JetType::Memo:
+        def.type = FieldType::WideMemo;
+        break;
+    case JetType::Boolean:
+        def.type = FieldType::Boolean;
+        break;
+    case JetType::DateTime:
+        def.type = FieldType::DateTime;
+        break;
+    case JetType::Long:
+        def.type = column.autoNumber ? FieldType::AutoInc : FieldType::Integer;
+        break;
+    case JetType::Integer:
+        def.type = FieldType::Smallint;
+        break;
+    case JetType::Byte:
+        def.type = FieldType::Word;
+        break;
+    case JetType::Single:
+    case JetType::Double:
+        def.type = FieldType::Float;
+        break;
+    case JetType::Currency:
+        def.type = FieldType::BCD;
+        def.size = 4;
+        break;
+    case JetType::Numeric:
+        def.type = FieldType::FMTBcd;
+        def.precision = column.precision;
+        def.scale = column.scale;
+        def.size = column.scale;
+        break;
+    case JetType::Guid:
+        def.type = FieldType::Guid;
+        def.size = 38;
+        break;
+    case JetType::Binary:
+        def.type = FieldType::VarBytes;
+        def.size = column.size;
+        break;
+    case JetType::Ole:
+        def.type = FieldType::Blob;
+        break;
+    default:
+        def.type = FieldType::Unknown;
+        break;
+    }
+    return def;
+}
+
+std::shared_ptr<ResultSet> QueryEngine::execute(const QString& sql)
+{
+    const SqlSelect statement = SqlParser::parse(sql);
+    Selection source = resolveSource(statement.source, 0);
+    if (statement.isAggregate())
+        return count(statement, std::move(source));
+    Selection result = select(statement, std::move(source));
+    return std::make_shared<ResultRows>(shared_from_this(), result.table, std::move(result.columns),
+                                        std::move(result.fields), std::move(result.rows));
+}
+
+QueryEngine::Selection QueryEngine::resolveSource(const QString& name, int depth)
+{
+    if (JetTable* table = m_file->table(name)) {
+        Selection source;
+        source.table = table;
+        source.name = name;
+        const auto& columns = table->columns();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            source.columns.push_back(int(i));
+            source.fields.push_back(fieldDefFor(columns[i]));
+        }
+        return source;
+    }
+
+    for (const JetObject& object : m_file->objects()) {
+        if (object.kind != JetObject::Kind::Query || !sameName(object.name, name))
+            continue;
+        if (depth >= MaxQueryDepth)
+            throw QueryErrors::unusableQuery(name, QStringLiteral("dotazy sa na seba odkazujú v kruhu."));
+        const QString sql = m_file->querySql(object.name);
+        if (sql.trimmed().isEmpty())
+            throw QueryErrors::unusableQuery(name, QStringLiteral("jeho SQL sa nepodarilo prečítať."));
+        SqlSelect statement;
+        try {
+            statement = SqlParser::parse(sql);
+        } catch (const DataError& error) {
+            throw QueryErrors::unusableQuery(name, error.message());
+        }
+        if (statement.isAggregate())
+            throw QueryErrors::unusableQuery(name, QStringLiteral("je to súhrnný dotaz."));
+        Selection inner = resolveSource(statement.source, depth + 1);
+        Selection view = select(statement, std::move(inner));
+        view.name = name;
+        view.isQuery = true;
+        return view;
+    }
+    throw QueryErrors::missingTable(name);
+}
+
+namespace {
+
+/// Finds a column of a selection by the name a statement gives it.
+int resolveColumn(const SqlColumnRef& ref, const SqlSelect& statement, const QString& sourceName,
+                  bool isQuery, const std::vector<FieldDef>& fields)
+{
+    if (!ref.qualifier.isEmpty() && !sameName(ref.qualifier, statement.source) &&
+        !(statement.sourceAlias.size() && sameName(ref.qualifier, statement.sourceAlias)))
+        throw QueryErrors::missingColumn(ref.text(), sourceName, isQuery);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (sameName(fields[i].name, ref.name))
+            return int(i);
+    }
+    throw QueryErrors::missingColumn(ref.name, sourceName, isQuery);
+}
+
+void checkStarQualifier(const SqlSelectItem& item, const SqlSelect& statement, const QString& sourceName,
+                        bool isQuery)
+{
+    const QString& q = item.column.qualifier;
+    if (!q.isEmpty() && !sameName(q, statement.source) &&
+        !(statement.sourceAlias.size() && sameName(q, statement.sourceAlias)))
+        throw QueryErrors::missingColumn(q + QStringLiteral(".*"), sourceName, isQuery);
+}
+
+} // namespace
+
+QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection source)
+{
+    auto resolve = [&](const SqlColumnRef& ref) {
+        return resolveColumn(ref, statement, source.name, source.isQuery, source.fields);
+    };
+
+    Selection result;
+    result.table = source.table;
+    result.name = source.name;
+    result.isQuery = source.isQuery;
+    for (const SqlSelectItem& item : statement.items) {
+        if (item.kind == SqlSelectItem::Kind::AllColumns) {
+            checkStarQualifier(item, statement, source.name, source.isQuery);
+            result.columns.insert(result.columns.end(), source.columns.begin(), source.columns.end());
+            result.fields.insert(result.fields.end(), source.fields.begin(), source.fields.end());
+            continue;
+        }
+        const int i = resolve(item.column);
+        result.columns.push_back(source.columns[std::size_t(i)]);
+        FieldDef def = source.fields[std::size_t(i)];
+        if (!item.alias.isEmpty())
+            def.name = item.alias;
+        result.fields.push_back(std::move(def));
+    }
+
+    Slots needed;
+    std::unique_ptr<QueryCondition> condition;
+    if (statement.where) {
+        condition = std::make_unique<QueryCondition>(*statement.where, [&](const SqlColumnRef& ref) {
+            const int i = resolve(ref);
+            return QueryCondition::Binding{needed.slotOf(source.columns[std::size_t(i)]),
+                                           source.fields[std::size_t(i)].jetType};
+        });
+    }
+    std::vector<QuerySorter::Key> keys;
+    for (const SqlOrderItem& item : statement.orderBy) {
+        const int i = resolve(item.column);
+        keys.push_back({needed.slotOf(source.columns[std::size_t(i)]), item.descending});
+    }
+
+    if (!condition && keys.empty()) {
+        result.rows = std::move(source.rows);
+        return result;
+    }
+
+    std::vector<quint32> rows;
+    QuerySorter sorter(keys);
+    if (!keys.empty()) {
+        const std::size_t expected = source.rows ? source.rows->size() : source.table->rowCount();
+        if (!condition) {
+            rows.reserve(expected);
+            sorter.reserve(expected);
+        }
+    }
+    forEachRow(source, needed.columns(), [&](quint32 row, std::span<const Value> values) {
+        if (condition && !condition->matches(values))
+            return;
+        rows.push_back(row);
+        if (!keys.empty())
+            sorter.add(values);
+    });
+    if (!keys.empty())
+        sorter.sort(rows);
+    rows.shrink_to_fit();
+    result.rows = std::move(rows);
+    return result;
+}
+
+std::shared_ptr<ResultSet> QueryEngine::count(const SqlSelect& statement, Selection source)
+{
+    auto resolve = [&](const SqlColumnRef& ref) {
+        return resolveColumn(ref, statement, source.name, source.isQuery, source.fields);
+    };
+
+    // A plain column beside a count would need GROUP BY.
+    for (const SqlSelectItem& item : statement.items) {
+        if (item.kind == SqlSelectItem::Kind::AllColumns)
+            throw QueryErrors::notAggregated(item.column.qualifier.isEmpty()
+                                                 ? QStringLiteral("*")
+                                                 : item.column.qualifier + QStringLiteral(".*"));
+        if (item.kind == SqlSelectItem::Kind::Column) {
+            resolve(item.column);
+            throw QueryErrors::notAggregated(item.column.text());
+        }
+    }
+    if (!statement.orderBy.empty()) {
+        resolve(statement.orderBy.front().column);
+        throw QueryErrors::notAggregated(statement.orderBy.front().column.text());
+    }
+
+    Slots needed;
+    std::vector<FieldDef> fields;
+    std::vector<int> countSlots; ///< per item: the slot of the counted column, -1 for rows
+    bool everyCountIsRows = true;
+    int unnamed = 0;
+    for (const SqlSelectItem& item : statement.items) {
+        FieldDef def;
+        def.name = item.alias.isEmpty() ? QStringLiteral("Expr%1").arg(1000 + unnamed++) : item.alias;
+        def.type = FieldType::Integer;
+        fields.push_back(std::move(def));
+        if (item.kind == SqlSelectItem::Kind::CountRows) {
+            countSlots.push_back(-1);
+            continue;
+        }
+        const int i = resolve(item.column);
+        const JetColumn& column = source.table->columns()[std::size_t(source.columns[std::size_t(i)])];
+        // Jet never stores NULL in an AutoNumber or a Yes/No column: counting them is counting rows.
+        if (column.autoNumber || column.type == JetType::Boolean) {
+            countSlots.push_back(-1);
+            continue;
+        }
+        countSlots.push_back(needed.slotOf(source.columns[std::size_t(i)]));
+        everyCountIsRows = false;
+    }
+
+    std::unique_ptr<QueryCondition> condition;
+    if (statement.where) {
+        condition = std::make_unique<QueryCondition>(*statement.where, [&](const SqlColumnRef& ref) {
+            const int i = resolve(ref);
+            return QueryCondition::Binding{needed.slotOf(source.columns[std::size_t(i)]),
+                                           source.fields[std::size_t(i)].jetType};
+        });
+    }
+
+    std::vector<qint64> counts(countSlots.size(), 0);
+    if (!condition && everyCountIsRows) {
+        const qint64 rows = qint64(source.rows ? source.rows->size() : source.table->rowCount());
+        std::fill(counts.begin(), counts.end(), rows);
+    } else {
+        forEachRow(source, needed.columns(), [&](quint32, std::span<const Value> values) {
+            if (condition && !condition->matches(values))
+                return;
+            for (std::size_t k = 0; k < countSlots.size(); ++k) {
+                if (countSlots[k] < 0 || !isNull(values[std::size_t(countSlots[k])]))
+                    ++counts[k];
+            }
+        });
+    }
+
+    std::vector<Value> row;
+    for (qint64 c : counts)
+        row.emplace_back(c);
+    std::vector<std::vector<Value>> rows;
+    rows.push_back(std::move(row));
+    return std::make_shared<ResultValues>(std::move(fields), std::move(rows));
+}
+
+void QueryEngine::forEachRow(const Selection& source, const std::vector<int>& tableColumns,
+                             const RowVisitor& visit)
+{
+    if (source.rows) {
+        std::vector<Value> values(tableColumns.size());
+        for (quint32 row : *source.rows) {
+            for (std::size_t i = 0; i < tableColumns.size(); ++i)
+                values[i] = source.table->value(row, tableColumns[i]);
+            visit(row, values);
+        }
+        return;
+    }
+    if (tableColumns.empty()) {
+        const std::size_t rows = source.table->rowCount();
+        for (std::size_t row = 0; row < rows; ++row)
+            visit(quint32(row), {});
+        return;
+    }
+    source.table->scan(tableColumns,
+                       [&](std::size_t row, std::span<const Value> values) { visit(quint32(row), values); });
+}

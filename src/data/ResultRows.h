@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ResultSet.h"
+
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+class JetTable;
+
+/// Rows of one stored table, read from the file on demand: the table's row numbers in result
+/// order (or all rows in storage order) and, per field, the table column it shows. No value is
+/// copied when the result is made.
+class ResultRows : public ResultSet
+{
+public:
+    /// `owner` keeps the file of `table` open for as long as the result lives. Without `rows`
+    /// the result is every row of the table in storage order.
+    ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::vector<int> columns,
+               std::vector<FieldDef> fields, std::optional<std::vector<quint32>> rows);
+
+    int rowCount() const override { return m_rowCount; }
+    Value value(int row, int field) override;
+
+    /// The table row shown as result row `row`.
+    std::size_t tableRow(int row) const { return m_rows ? (*m_rows)[std::size_t(row)] : std::size_t(row); }
+
+private:
+    std::shared_ptr<const void> m_owner;
+    JetTable* m_table;
+    std::vector<int> m_columns;
+    std::optional<std::vector<quint32>> m_rows;
+    int m_rowCount = 0;
+    /// The values of the last row asked for, decoded as they are asked for: views paint one row
+    /// field by field, and data-bound edits read the current record again on every change.
+    int m_cachedRow = -1;
+    std::vector<std::optional<Value>> m_cache;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "FieldType.h"
+#include "Value.h"
+
+#include <vector>
+
+/// The result of one query: its fields and rows. Values are read on demand by row (from 0) and
+/// field; a result never changes once made.
+class ResultSet
+{
+public:
+    virtual ~ResultSet() = default;
+
+    const std::vector<FieldDef>& fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    virtual int rowCount() const = 0;
+    /// The value of one field of one row; both in range. Throws DataError when the file cannot
+    /// be read there.
+    virtual Value value(int row, int field) = 0;
+
+protected:
+    explicit ResultSet(std::vector<FieldDef> fields) : m_fields(std::move(fields)) {}
+
+    std::vector<FieldDef> m_fields;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "FieldType.h"
+#include "Value.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+/// Turns field values into the texts of ValueText.h for one locale.
+///
+/// Built once per locale (the date and time patterns are parsed here, not per value) and then
+/// used for every value of an export or a grid; the append functions add to an existing string
+/// without building temporaries. The free functions of ValueText.h use a shared instance.
+class ValueFormatter
+{
+public:
+    /// Significant digits of the general number form: Double, and Single.
+    static constexpr int DoublePrecision = 15;
+    static constexpr int SinglePrecision = 7;
+
+    explicit ValueFormatter(const QLocale& locale = QLocale());
+
+    /// A stored date split into its calendar day and time of day (milliseconds rounded; a time
+    /// that rounds up to 24:00 is midnight of the next day).
+    struct DateParts
+    {
+        int year = 0;
+        int month = 0;   ///< 1..12
+        int day = 0;     ///< 1..31
+        int weekday = 0; ///< 1 Monday .. 7 Sunday
+        int msecsOfDay = 0;
+        qint64 daysSinceEpoch = 0; ///< whole days after 1899-12-30, in linear time
+    };
+    /// Empty for values no calendar can show (not finite, or hundreds of thousands of years away).
+    static std::optional<DateParts> splitDate(OleDate date);
+
+    const QLocale& locale() const { return m_locale; }
+
+    /// The field value text (see ValueText.h).
+    QString text(const Value& value, const FieldDef& def) const;
+    void appendText(QString& out, const Value& value, const FieldDef& def) const;
+
+    /// The text a data-bound edit shows: as text(), currency in the locale's currency format.
+    QString displayText(const Value& value, const FieldDef& def) const;
+    void appendDisplayText(QString& out, const Value& value, const FieldDef& def) const;
+
+    /// The general number form with at most `precision` significant digits: fixed notation
+    /// while the value has at most `precision` digits before the decimal point and is at least
+    /// 0.0001 in magnitude, otherwise "1,5E-7", "1E20"; no trailing zeros, no grouping.
+    void appendGeneral(QString& out, double value, int precision) const;
+    /// An exact decimal of a Currency value, trailing zeros removed.
+    void appendCurrency(QString& out, Currency value) const;
+    /// The short date, then (unless the time of day is 00:00:00) a space and the long time.
+    void appendDateTime(QString& out, OleDate value) const;
+
+private:
+    /// One piece of a date or time pattern.
+    struct Token
+    {
+        enum Kind {
+            Literal,
+            Day,
+            Day2,
+            DayName,
+            DayLongName,
+            Month,
+            Month2,
+            MonthName,
+            MonthLongName,
+            Year2,
+            Year4,
+            Hour,
+            Hour2,
+            Hour12,
+            Hour12_2,
+            Minute,
+            Minute2,
+            Second,
+            Second2,
+            Millisecond,
+            Millisecond3,
+            AmPmUpper,
+            AmPmLower,
+        } kind = Literal;
+        QString text; ///< Literal only
+    };
+    static std::vector<Token> parsePattern(const QString& pattern, bool dropTimeZone);
+
+    void appendPattern(QString& out, const std::vector<Token>& pattern, int year, int month, int day,
+                       int weekday, int msecsOfDay) const;
+
+    QLocale m_locale;
+    QString m_decimalPoint;
+    std::vector<Token> m_datePattern;
+    std::vector<Token> m_timePattern;
+    QStringList m_dayNames; ///< 1..7, Monday first, index 0 unused
+    QStringList m_dayLongNames;
+    QStringList m_monthNames; ///< 1..12, index 0 unused
+    QStringList m_monthLongNames;
+    QString m_am;
+    QString m_pm;
+};

@@ -1,0 +1,412 @@
+// Data sets as the overview, the browser and the writers use them: opening, moving and its
+// flags, reading fields, bookmarks, notifications to attached views, and closed data sets.
+
+#include "DataSet.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "FieldType.h"
+#include "TestQueryFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// The notifications of a data set in the order they came.
+class Events : public QObject
+{
+public:
+    explicit Events(DataSet* ds)
+    {
+        connect(ds, &DataSet::dataChange, this, [this] { list.append(QStringLiteral("data")); });
+        connect(ds, &DataSet::layoutChange, this, [this] { list.append(QStringLiteral("layout")); });
+    }
+    QStringList list;
+};
+
+const QString Closed = QStringLiteral("Operácia nie je povolená, keď je dataset zatvorený.");
+
+} // namespace
+
+class TestDataSet : public QObject
+{
+    Q_OBJECT
+
+private:
+    Database m_db;
+
+    void openOn(DataSet& ds, const QString& table)
+    {
+        ds.setConnection(&m_db);
+        ds.setCommandText(QStringLiteral("SELECT * FROM ") + table);
+        ds.open();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
+        testfixture::open(m_db, QStringLiteral("dataset_records"));
+    }
+
+    void openMakesFirstRecordCurrent()
+    {
+        DataSet ds;
+        Events events(&ds);
+        openOn(ds, QStringLiteral("Zaznamy"));
+        QVERIFY(ds.isOpen());
+        QCOMPARE(events.list, QStringList({u"layout"_s, u"data"_s}));
+        QCOMPARE(ds.recordCount(), 3);
+        QCOMPARE(ds.recNo(), 1);
+        QVERIFY(!ds.eof());
+        QVERIFY(!ds.bof());
+        QCOMPARE(ds.commandType(), DataSet::CommandType::Text);
+        QCOMPARE(ds.commandText(), QStringLiteral("SELECT * FROM Zaznamy"));
+        // Opening an open data set changes nothing.
+        ds.next();
+        events.list.clear();
+        ds.open();
+        QCOMPARE(ds.recNo(), 2);
+        QVERIFY(events.list.isEmpty());
+    }
+
+    void moves_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("moves");
+        QTest::addColumn<int>("recNo");
+        QTest::addColumn<bool>("eof");
+        QTest::addColumn<bool>("bof");
+        const QString t = QStringLiteral("Zaznamy");
+        const QString e = QStringLiteral("Prazdna");
+        QTest::newRow("next") << t << QStringList{u"next"_s} << 2 << false << false;
+        QTest::newRow("to the last") << t << QStringList{u"next"_s, u"next"_s} << 3 << false << false;
+        QTest::newRow("past the last sets eof and stays")
+            << t << QStringList{u"next"_s, u"next"_s, u"next"_s} << 3 << true << false;
+        QTest::newRow("a move back clears eof")
+            << t << QStringList{u"next"_s, u"next"_s, u"next"_s, u"prior"_s} << 2 << false << false;
+        QTest::newRow("last clears eof")
+            << t << QStringList{u"last"_s, u"next"_s, u"last"_s} << 3 << false << false;
+        QTest::newRow("before the first sets bof and stays")
+            << t << QStringList{u"prior"_s} << 1 << false << true;
+        QTest::newRow("a move on clears bof")
+            << t << QStringList{u"prior"_s, u"next"_s} << 2 << false << false;
+        QTest::newRow("first clears bof") << t << QStringList{u"prior"_s, u"first"_s} << 1 << false << false;
+        QTest::newRow("last") << t << QStringList{u"last"_s} << 3 << false << false;
+        QTest::newRow("first after eof")
+            << t << QStringList{u"last"_s, u"next"_s, u"first"_s} << 1 << false << false;
+        QTest::newRow("record number") << t << QStringList{u"recno 2"_s} << 2 << false << false;
+        QTest::newRow("record number clamped above")
+            << t << QStringList{u"recno 99"_s} << 3 << false << false;
+        QTest::newRow("record number clamped below")
+            << t << QStringList{u"last"_s, u"recno 0"_s} << 1 << false << false;
+        QTest::newRow("empty: open") << e << QStringList{} << -1 << true << true;
+        QTest::newRow("empty: next") << e << QStringList{u"next"_s} << -1 << true << true;
+        QTest::newRow("empty: prior") << e << QStringList{u"prior"_s} << -1 << true << true;
+        QTest::newRow("empty: first") << e << QStringList{u"first"_s} << -1 << true << true;
+        QTest::newRow("empty: last") << e << QStringList{u"last"_s} << -1 << true << true;
+    }
+    void moves()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, moves);
+        QFETCH(int, recNo);
+        QFETCH(bool, eof);
+        QFETCH(bool, bof);
+        DataSet ds;
+        openOn(ds, table);
+        Events events(&ds);
+        for (const QString& move : moves) {
+            if (move == u"next")
+                ds.next();
+            else if (move == u"prior")
+                ds.prior();
+            else if (move == u"first")
+                ds.first();
+            else if (move == u"last")
+                ds.last();
+            else if (move.startsWith(u"recno "))
+                ds.setRecNo(move.mid(6).toInt());
+        }
+        QCOMPARE(ds.recNo(), recNo);
+        QCOMPARE(ds.eof(), eof);
+        QCOMPARE(ds.bof(), bof);
+        // Views hear of every move, also one that finds no further record.
+        QCOMPARE(events.list.size(), moves.size());
+        QVERIFY(!events.list.contains(QStringLiteral("layout")));
+    }
+
+    void fields()
+    {
+        DataSet ds;
+        openOn(ds, QStringLiteral("Zaznamy"));
+        QCOMPARE(ds.fieldCount(), 11);
+        const QList<std::pair<FieldType, int>> types = {
+            {FieldType::AutoInc, 0},  {FieldType::WideString, 30}, {FieldType::Boolean, 0},
+            {FieldType::Integer, 0},  {FieldType::BCD, 4},         {FieldType::DateTime, 0},
+            {FieldType::WideMemo, 0}, {FieldType::Float, 0},       {FieldType::Float, 0},
+            {FieldType::Smallint, 0}, {FieldType::Word, 0},
+        };
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            QCOMPARE(ds.fieldDef(i).type, types.at(i).first);
+            QCOMPARE(ds.fieldDef(i).size, types.at(i).second);
+        }
+        QCOMPARE(ds.fieldIndex(QStringLiteral("POCET")), 3);
+        QCOMPARE(ds.fieldIndex(QStringLiteral("Chyba")), -1);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<int>("recNo");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("first") << 1 << QStringList{u"1"_s,
+                                                   u"Prvý"_s,
+                                                   u"True"_s,
+                                                   u"10"_s,
+                                                   u"1234,5"_s,
+                                                   u"5. 3. 2024 14:30:15"_s,
+                                                   u"riadok1\r\nriadok2"_s,
+                                                   u"0,1"_s,
+                                                   u"0,1"_s,
+                                                   u"-5"_s,
+                                                   u"200"_s};
+        QTest::newRow("second") << 2 << QStringList{u"2"_s,       u"Druhý"_s,      u"False"_s, u"-3"_s,
+                                                    u"-0,0001"_s, u"6. 3. 2024"_s, u""_s,      u"2,5"_s,
+                                                    u"1E20"_s,    u"7"_s,          u"0"_s};
+        QTest::newRow("NULLs") << 3 << QStringList{u"3"_s, u"Tretí"_s, u"True"_s, u""_s, u""_s, u""_s,
+                                                   u""_s,  u""_s,      u""_s,     u""_s, u""_s};
+    }
+    void texts()
+    {
+        QFETCH(int, recNo);
+        QFETCH(QStringList, texts);
+        DataSet ds;
+        openOn(ds, QStringLiteral("Zaznamy"));
+        ds.setRecNo(recNo);
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            QCOMPARE(ds.text(i), texts.at(i));
+            QCOMPARE(ds.textAt(recNo - 1, i), texts.at(i));
+            if (ds.fieldDef(i).type != FieldType::BCD)
+                QCOMPARE(ds.displayText(i), texts.at(i));
+        }
+    }
+
+    void currencyDisplayText()
+    {
+        DataSet ds;
+        openOn(ds, QStringLiteral("Zaznamy"));
+        const int suma = ds.fieldIndex(QStringLiteral("Suma"));
+        QCOMPARE(ds.displayText(suma), QStringLiteral("1\u00a0234,50\u00a0€"));
+        QCOMPARE(ds.displayTextAt(1, suma), QStringLiteral("-0,00\u00a0€"));
+        QCOMPARE(ds.displayTextAt(2, suma), QString());
+    }
+
+    void byName()
+    {
+        DataSet ds;
+        openOn(ds, QStringLiteral("Zaznamy"));
+        QCOMPARE(ds.textByName(QStringLiteral("nazov")), QStringLiteral("Prvý"));
+        QCOMPARE(ds.intByName(QStringLiteral("Pocet")), 10);
+        QCOMPARE(ds.boolByName(QStringLiteral("Aktivny")), true);
+        ds.next();
+        QCOMPARE(ds.intByName(QStringLiteral("Pocet")), -3);
+        QCOMPARE(ds.boolByName(QStringLiteral("Aktivny")), false);
+        ds.next();
+        QCOMPARE(ds.intByName(QStringLiteral("Pocet")), 0);
+        QCOMPARE(ds.boolByName(QStringLiteral("Pocet")), false);
+        for (auto read : {+[](DataSet& d) { d.textByName(QStringLiteral("Chyba")); },
+                          +[](DataSet& d) { d.intByName(QStringLiteral("Chyba")); },
+                          +[](DataSet& d) { d.boolByName(QStringLiteral("Chyba")); }}) {
+            const QString error = testfixture::errorOf([&] { read(ds); });
+            QVERIFY2(error.contains(QStringLiteral("„Chyba“")), qPrintable(error));
+        }
+    }
+
+    void emptyDataSetReadsNull()
+    {
+        DataSet ds;
+        openOn(ds, QStringLiteral("Prazdna"));
+        QCOMPARE(ds.recordCount(), 0);
+        QCOMPARE(ds.fieldCount(), 4);
+        QVERIFY(isNull(ds.value(0)));
+        QCOMPARE(ds.text(1), QString());
+        QCOMPARE(ds.displayText(1), QString());
+        QCOMPARE(ds.textByName(QStringLiteral("Nazov")), QString());
+        QCOMPARE(ds.intByName(QStringLiteral("Pocet")), 0);
+        QCOMPARE(ds.boolByName(QStringLiteral("Aktivny")), false);
+    }
+
+    void randomAccessDoesNotMove()
+    {
+        DataSet ds;
+        openOn(ds, QStringLiteral("Zaznamy"));
+        Events events(&ds);
+        QCOMPARE(ds.textAt(2, 1), QStringLiteral("Tretí"));
+        QCOMPARE(std::get<qint64>(ds.valueAt(1, 3)), -3);
+        QCOMPARE(ds.recNo(), 1);
+        QVERIFY(events.list.isEmpty());
+        QVERIFY(!testfixture::errorOf([&] { ds.valueAt(3, 0); }).isEmpty());
+        QVERIFY(!testfixture::errorOf([&] { ds.valueAt(0, 11); }).isEmpty());
+        QVERIFY(!testfixture::errorOf([&] { ds.text(-1); }).isEmpty());
+    }
+
+    void bookmarks()
+    {
+        DataSet ds;
+        openOn(ds, QStringLiteral("Zaznamy"));
+        ds.setRecNo(2);
+        const DataSet::Bookmark mark = ds.bookmark();
+        ds.last();
+        ds.next();
+        QVERIFY(ds.eof());
+        ds.gotoBookmark(mark);
+        ds.freeBookmark(mark);
+        QCOMPARE(ds.recNo(), 2);
+        QVERIFY(!ds.eof());
+        QCOMPARE(ds.textByName(QStringLiteral("Nazov")), QStringLiteral("Druhý"));
+        QVERIFY(!testfixture::errorOf([&] { ds.gotoBookmark(7); }).isEmpty());
+        QCOMPARE(ds.recNo(), 2);
+
+        DataSet empty;
+        openOn(empty, QStringLiteral("Prazdna"));
+        const DataSet::Bookmark none = empty.bookmark();
+        empty.gotoBookmark(none);
+        empty.freeBookmark(none);
+        QCOMPARE(empty.recNo(), -1);
+    }
+
+    // A writer's walk: views are suspended, see nothing of it, and one change at the end.
+    void suspendedWalk()
+    {
+        DataSet ds;
+        openOn(ds, QStringLiteral("Zaznamy"));
+        ds.setRecNo(2);
+        DataSource source;
+        source.setDataSet(&ds);
+        QSignalSpy relayed(&source, &DataSource::dataChange);
+        Events events(&ds);
+
+        ds.disableControls();
+        ds.disableControls();
+        QVERIFY(ds.controlsDisabled());
+        const DataSet::Bookmark mark = ds.bookmark();
+        QStringList names;
+        for (ds.first(); !ds.eof(); ds.next())
+            names.append(ds.textByName(QStringLiteral("Nazov")));
+        ds.gotoBookmark(mark);
+        ds.freeBookmark(mark);
+        ds.enableControls();
+        QVERIFY(events.list.isEmpty());
+        ds.enableControls();
+        QVERIFY(!ds.controlsDisabled());
+
+        QCOMPARE(names, QStringList({u"Prvý"_s, u"Druhý"_s, u"Tretí"_s}));
+        QCOMPARE(ds.recNo(), 2);
+        QCOMPARE(events.list, QStringList{u"data"_s});
+        QCOMPARE(relayed.count(), 1);
+        // More enables than disables change nothing.
+        ds.enableControls();
+        QCOMPARE(events.list.size(), 1);
+    }
+
+    void enableOnClosedDataSetIsQuiet()
+    {
+        DataSet ds;
+        Events events(&ds);
+        ds.disableControls();
+        ds.enableControls();
+        QVERIFY(events.list.isEmpty());
+    }
+
+    void closedDataSet()
+    {
+        DataSet ds;
+        ds.setConnection(&m_db);
+        ds.setCommandText(QStringLiteral("SELECT * FROM Zaznamy"));
+        Events events(&ds);
+        ds.close();
+        QVERIFY(!ds.isOpen());
+        QCOMPARE(ds.fieldCount(), 0);
+        QCOMPARE(ds.commandText(), QStringLiteral("SELECT * FROM Zaznamy"));
+        QVERIFY(events.list.isEmpty());
+
+        const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+            {"first", [&] { ds.first(); }},
+            {"next", [&] { ds.next(); }},
+            {"prior", [&] { ds.prior(); }},
+            {"last", [&] { ds.last(); }},
+            {"recordCount", [&] { ds.recordCount(); }},
+            {"recNo", [&] { ds.recNo(); }},
+            {"setRecNo", [&] { ds.setRecNo(1); }},
+            {"fieldDef", [&] { ds.fieldDef(0); }},
+            {"fieldIndex", [&] { ds.fieldIndex(QStringLiteral("Id")); }},
+            {"value", [&] { ds.value(0); }},
+            {"text", [&] { ds.text(0); }},
+            {"displayText", [&] { ds.displayText(0); }},
+            {"textByName", [&] { ds.textByName(QStringLiteral("Id")); }},
+            {"intByName", [&] { ds.intByName(QStringLiteral("Id")); }},
+            {"boolByName", [&] { ds.boolByName(QStringLiteral("Id")); }},
+            {"valueAt", [&] { ds.valueAt(0, 0); }},
+            {"textAt", [&] { ds.textAt(0, 0); }},
+            {"bookmark", [&] { ds.bookmark(); }},
+            {"gotoBookmark", [&] { ds.gotoBookmark(0); }},
+        };
+        for (const auto& [name, operation] : operations)
+            QVERIFY2(testfixture::errorOf(operation) == Closed, name);
+        QVERIFY(events.list.isEmpty());
+    }
+
+    void closeNotifiesLayoutOnly()
+    {
+        DataSet ds;
+        openOn(ds, QStringLiteral("Zaznamy"));
+        Events events(&ds);
+        ds.close();
+        QCOMPARE(events.list, QStringList{u"layout"_s});
+        QCOMPARE(ds.fieldCount(), 0);
+        QCOMPARE(testfixture::errorOf([&] { ds.recNo(); }), Closed);
+        ds.close();
+        QCOMPARE(events.list.size(), 1);
+    }
+
+    void failedOpenStaysClosed()
+    {
+        DataSet ds;
+        ds.setConnection(&m_db);
+        ds.setCommandText(QStringLiteral("SELECT * FROM Chyba"));
+        Events events(&ds);
+        QVERIFY(testfixture::errorOf([&] { ds.open(); }).contains(QStringLiteral("„Chyba“")));
+        QVERIFY(!ds.isOpen());
+        QVERIFY(events.list.isEmpty());
+
+        DataSet unconnected;
+        QVERIFY(!testfixture::errorOf([&] { unconnected.open(); }).isEmpty());
+        QVERIFY(!unconnected.isOpen());
+    }
+
+    // The scratch data set's discipline: one data set, one query after another.
+    void reusedForSeveralQueries()
+    {
+        DataSet ds;
+        ds.setConnection(&m_db);
+        ds.setCommandText(QStringLiteral("SELECT * FROM Zaznamy"));
+        ds.open();
+        QCOMPARE(ds.fieldCount(), 11);
+        ds.close();
+        ds.setCommandText(QStringLiteral("SELECT Count(Pocet) AS Celkem FROM Zaznamy"));
+        ds.open();
+        QCOMPARE(ds.fieldCount(), 1);
+        QCOMPARE(ds.intByName(QStringLiteral("Celkem")), 2);
+        ds.close();
+        ds.setCommandText(QStringLiteral("SELECT * FROM Zaznamy WHERE Aktivny ORDER BY Id DESC"));
+        ds.open();
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.textByName(QStringLiteral("Nazov")), QStringLiteral("Tretí"));
+        ds.close();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "TestDataSet.moc"

@@ -1,0 +1,270 @@
+// Jet's meaning of the SQL subset: conditions, NULLs, letter case, literals, ordering, counts,
+// projections and errors, on query_order (table Zoznam, rows numbered by Poradie).
+
+#include "Database.h"
+#include "FieldType.h"
+#include "TestQueryFixture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestQuerySemantics : public QObject
+{
+    Q_OBJECT
+
+private:
+    Database m_db;
+
+    QList<qint64> poradie(const QString& sql) { return testfixture::numbers(*m_db.execute(sql), 0); }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
+        testfixture::open(m_db, QStringLiteral("query_order"));
+    }
+
+    void where_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QList<qint64>>("rows");
+        using L = QList<qint64>;
+        QTest::newRow("text equality ignores case") << "Meno = 'CHATA'" << L{1};
+        QTest::newRow("capital in the file") << "Meno = 'cesta'" << L{9};
+        QTest::newRow("accented capital") << "Meno = 'ČAJ'" << L{3, 5};
+        QTest::newRow("<> skips NULL") << "Meno <> 'b'" << L{1, 2, 3, 4, 5, 7, 9, 10, 11};
+        QTest::newRow("IS NULL") << "Meno IS NULL" << L{6};
+        QTest::newRow("IS NOT NULL, empty text is not NULL")
+            << "Meno IS NOT NULL" << L{1, 2, 3, 4, 5, 7, 8, 9, 10, 11};
+        QTest::newRow("text order by collation") << "Meno < 'c'" << L{4, 7, 8, 10, 11};
+        QTest::newRow("numbers") << "Cislo > 2" << L{1, 6, 8, 11};
+        QTest::newRow("range with AND") << "Cislo >= -3 AND Cislo < 0.5" << L{4, 7, 9, 10};
+        QTest::newRow("negative literal") << "Cislo = -3" << L{4, 7};
+        QTest::newRow("exponent literal") << "Cislo >= 1E20" << L{8};
+        QTest::newRow("dates before 1899-12-30 by time") << "Datum < #1899-12-30#" << L{2, 3, 5};
+        QTest::newRow("between the two 1899-12-29 times")
+            << "Datum > #1899-12-29 12:00:00#" << L{1, 2, 6, 7, 8, 9, 10, 11};
+        QTest::newRow("m/d/yyyy with a time") << "Datum < #12/30/1899 12:00:00#" << L{2, 3, 5, 6};
+        QTest::newRow("12-hour time") << "Datum = #1/1/2024 12:00:00 PM#" << L{7};
+        QTest::newRow("yyyy/m/d") << "Datum >= #2024/1/1#" << L{1, 7};
+        QTest::newRow("date literal is the start of its day") << "Datum = #2024-01-01#" << L{1};
+        QTest::newRow("strictly before") << "Datum < #2000-02-29#" << L{2, 3, 5, 6, 9, 10};
+        QTest::newRow("= True") << "Platny = True" << L{1, 3, 5, 7, 9, 11};
+        QTest::newRow("= False") << "Platny = False" << L{2, 4, 6, 8, 10};
+        QTest::newRow("True is -1") << "Platny = -1" << L{1, 3, 5, 7, 9, 11};
+        QTest::newRow("bare Yes/No column") << "Platny" << L{1, 3, 5, 7, 9, 11};
+        QTest::newRow("NOT of a Yes/No column") << "NOT Platny" << L{2, 4, 6, 8, 10};
+        QTest::newRow("currency") << "Suma > 1" << L{1, 4, 6, 9, 10};
+        QTest::newRow("currency exact") << "Suma = 0.0001" << L{8};
+        QTest::newRow("NOT keeps NULL out") << "NOT (Cislo > 2)" << L{2, 4, 5, 7, 9, 10};
+        QTest::newRow("OR") << "Cislo > 2 OR Meno = 'hrad'" << L{1, 2, 6, 8, 11};
+        QTest::newRow("AND binds tighter than OR") << "Meno = 'hrad' OR Cislo > 2 AND Platny" << L{1, 2, 11};
+        QTest::newRow("parentheses") << "(Meno = 'hrad' OR Cislo > 2) AND Platny" << L{1, 11};
+        QTest::newRow("column against column") << "Cislo > Suma" << L{1, 2, 5, 8};
+        QTest::newRow("NULL literal matches nothing") << "Meno = Null" << L{};
+        QTest::newRow("NOT of a NULL comparison matches nothing") << "NOT (Meno = Null)" << L{};
+        QTest::newRow("LIKE prefix") << "Meno LIKE 'c%'" << L{1, 9};
+        QTest::newRow("LIKE one character") << "Meno LIKE '_b%'" << L{4, 7, 10};
+        QTest::newRow("NOT LIKE") << "Meno NOT LIKE '%a%'" << L{7, 8, 11};
+        QTest::newRow("bracketed name, double-quoted text") << "[Meno] = \"hrad\"" << L{2};
+        QTest::newRow("qualified name") << "Zoznam.Meno = 'hrad'" << L{2};
+        QTest::newRow("keywords in any case") << "meno is not null and NOT platny" << L{2, 4, 8, 10};
+    }
+    void where()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QList<qint64>, rows);
+        QCOMPARE(poradie(QStringLiteral("SELECT * FROM Zoznam WHERE ") + condition), rows);
+    }
+
+    void quotesAndWildcards_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QList<qint64>>("rows");
+        using L = QList<qint64>;
+        QTest::newRow("doubled single quote") << "Meno = 'O''Brien'" << L{1};
+        QTest::newRow("doubled double quote") << "Meno = \"Say \"\"hi\"\"\"" << L{2};
+        QTest::newRow("single quote inside double quotes") << "Meno = \"O'Brien\"" << L{1};
+        QTest::newRow("bracketed percent sign") << "Meno LIKE '50[%]'" << L{3};
+        QTest::newRow("bracketed underscore") << "Meno LIKE 'a[_]b'" << L{4};
+        QTest::newRow("underscore is any character") << "Meno LIKE 'a_b'" << L{4, 5};
+        QTest::newRow("bracket as text") << "Meno LIKE '[[]x]'" << L{6};
+        QTest::newRow("set of characters") << "Meno LIKE '[ĎO]%'" << L{1, 7};
+        QTest::newRow("negated set, letter case ignored") << "Meno LIKE '[!a-z]%'" << L{3, 6, 7};
+        QTest::newRow("asterisk is not a wildcard") << "Meno LIKE 'O*'" << L{};
+    }
+    void quotesAndWildcards()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QList<qint64>, rows);
+        QCOMPARE(poradie(QStringLiteral("SELECT Poradie FROM Texty WHERE ") + condition), rows);
+    }
+
+    void orderBy_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QList<qint64>>("rows");
+        using L = QList<qint64>;
+        // NULL, then empty text; accents beside their base letters; Slovak č after c, ch after
+        // h; "Čaj" and "čaj" differ only in case and keep their storage order.
+        QTest::newRow("text") << "Meno" << L{6, 11, 4, 7, 10, 8, 9, 3, 5, 2, 1};
+        QTest::newRow("text, ASC written") << "Meno ASC" << L{6, 11, 4, 7, 10, 8, 9, 3, 5, 2, 1};
+        QTest::newRow("text descending, NULL last") << "Meno DESC" << L{1, 2, 3, 5, 9, 8, 10, 7, 4, 11, 6};
+        QTest::newRow("numbers by value, ties stable") << "Cislo" << L{3, 4, 7, 10, 9, 5, 2, 6, 11, 1, 8};
+        QTest::newRow("numbers descending") << "Cislo DESC" << L{8, 1, 11, 6, 2, 5, 9, 10, 4, 7, 3};
+        QTest::newRow("dates by time, also before 1899") << "Datum" << L{4, 3, 5, 2, 6, 10, 9, 11, 8, 1, 7};
+        QTest::newRow("Yes/No: True first") << "Platny" << L{1, 3, 5, 7, 9, 11, 2, 4, 6, 8, 10};
+        QTest::newRow("currency") << "Suma" << L{3, 11, 2, 7, 5, 8, 1, 6, 9, 10, 4};
+        QTest::newRow("two keys, one descending")
+            << "Platny DESC, Meno" << L{6, 4, 10, 8, 2, 11, 7, 9, 3, 5, 1};
+        QTest::newRow("qualified") << "Zoznam.Cislo" << L{3, 4, 7, 10, 9, 5, 2, 6, 11, 1, 8};
+    }
+    void orderBy()
+    {
+        QFETCH(QString, order);
+        QFETCH(QList<qint64>, rows);
+        QCOMPARE(poradie(QStringLiteral("SELECT * FROM Zoznam ORDER BY ") + order), rows);
+    }
+
+    void whereAndOrder()
+    {
+        QCOMPARE(poradie(QStringLiteral("SELECT * FROM Zoznam WHERE Platny = True ORDER BY Cislo DESC;")),
+                 (QList<qint64>{1, 11, 5, 9, 7, 3}));
+    }
+
+    void counts_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<qint64>>("values");
+        QTest::newRow("rows") << "SELECT Count(*) AS N FROM Zoznam" << QStringList{u"N"_s}
+                              << QList<qint64>{11};
+        QTest::newRow("NULL text skipped, empty text counted")
+            << "SELECT Count(Meno) AS N FROM Zoznam" << QStringList{u"N"_s} << QList<qint64>{10};
+        QTest::newRow("NULL currency skipped")
+            << "SELECT Count(Suma) AS N FROM Zoznam" << QStringList{u"N"_s} << QList<qint64>{9};
+        QTest::newRow("with a condition")
+            << "SELECT Count(Cislo) AS A, Count(*) AS B FROM Zoznam WHERE Platny"
+            << QStringList{u"A"_s, u"B"_s} << QList<qint64>{5, 6};
+        QTest::newRow("without alias") << "SELECT Count(Meno), Count(*) FROM Zoznam"
+                                       << QStringList{u"Expr1000"_s, u"Expr1001"_s} << QList<qint64>{10, 11};
+        QTest::newRow("empty table gives one row") << "SELECT Count(*) AS N, Count(Cislo) AS M FROM Prazdna"
+                                                   << QStringList{u"N"_s, u"M"_s} << QList<qint64>{0, 0};
+        QTest::newRow("nothing matches") << "SELECT Count(Meno) AS N FROM Zoznam WHERE Cislo > 1E30"
+                                         << QStringList{u"N"_s} << QList<qint64>{0};
+    }
+    void counts()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        QFETCH(QList<qint64>, values);
+        auto result = m_db.execute(sql);
+        QCOMPARE(result->rowCount(), 1);
+        QCOMPARE(result->fieldCount(), names.size());
+        for (int i = 0; i < result->fieldCount(); ++i) {
+            QCOMPARE(result->fields()[std::size_t(i)].name, names.at(i));
+            QCOMPARE(result->fields()[std::size_t(i)].type, FieldType::Integer);
+            QCOMPARE(std::get<qint64>(result->value(0, i)), values.at(i));
+        }
+    }
+
+    void projection()
+    {
+        auto result = m_db.execute(
+            QStringLiteral("SELECT Meno AS Nazov, z.Poradie, * FROM Zoznam AS z WHERE Poradie = 2"));
+        QStringList names;
+        for (const FieldDef& f : result->fields())
+            names.append(f.name);
+        QCOMPARE(names, QStringList({u"Nazov"_s, u"Poradie"_s, u"Poradie"_s, u"Meno"_s, u"Cislo"_s,
+                                     u"Datum"_s, u"Platny"_s, u"Suma"_s}));
+        QCOMPARE(result->fields()[0].type, FieldType::WideString);
+        QCOMPARE(result->fields()[0].size, 40);
+        QCOMPARE(testfixture::texts(*result, 0), QStringList{u"hrad"_s});
+        QCOMPARE(testfixture::numbers(*result, 1), QList<qint64>{2});
+        QCOMPARE(testfixture::texts(*result, 5), QStringList{u"29. 12. 1899 18:00:00"_s});
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("mentions");
+        const QString syntax = QStringLiteral("Syntaktická chyba v SQL dotaze: ");
+        const QString mismatch = QStringLiteral("Nezhoda typov údajov vo výraze kritérií.");
+        QTest::newRow("missing table") << "SELECT * FROM Neexistuje"
+                                       << "Tabuľka alebo dotaz „Neexistuje“" << QStringList{};
+        QTest::newRow("missing column in WHERE") << "SELECT * FROM Zoznam WHERE Chyba = 1"
+                                                 << "Stĺpec „Chyba“" << QStringList{u"„Zoznam“"_s};
+        QTest::newRow("missing column in ORDER BY") << "SELECT * FROM Zoznam ORDER BY Meno, Chyba"
+                                                    << "Stĺpec „Chyba“" << QStringList{u"„Zoznam“"_s};
+        QTest::newRow("missing counted column") << "SELECT Count(Chyba) AS N FROM Zoznam"
+                                                << "Stĺpec „Chyba“" << QStringList{u"„Zoznam“"_s};
+        QTest::newRow("missing selected column") << "SELECT Meno, Chyba FROM Zoznam"
+                                                 << "Stĺpec „Chyba“" << QStringList{u"„Zoznam“"_s};
+        QTest::newRow("wrong qualifier") << "SELECT * FROM Zoznam WHERE Iny.Meno = 'a'"
+                                         << "Stĺpec „Iny.Meno“" << QStringList{u"„Zoznam“"_s};
+        QTest::newRow("misspelt keyword") << "SELEC * FROM Zoznam" << syntax << QStringList{u"SELEC"_s};
+        QTest::newRow("no table") << "SELECT * FROM" << syntax << QStringList{u"na konci"_s};
+        QTest::newRow("no condition") << "SELECT * FROM Zoznam WHERE" << syntax << QStringList{};
+        QTest::newRow("unclosed text")
+            << "SELECT * FROM Zoznam WHERE Meno = 'abc" << syntax << QStringList{u"neuzavretý"_s};
+        QTest::newRow("not a date") << "SELECT * FROM Zoznam WHERE Datum < #2024-13-01#" << syntax
+                                    << QStringList{u"dátum"_s};
+        QTest::newRow("ORDER without BY")
+            << "SELECT * FROM Zoznam ORDER Meno" << syntax << QStringList{u"BY"_s};
+        QTest::newRow("GROUP BY") << "SELECT Meno FROM Zoznam GROUP BY Meno" << syntax
+                                  << QStringList{u"GROUP"_s};
+        QTest::newRow("DISTINCT") << "SELECT DISTINCT Meno FROM Zoznam" << syntax
+                                  << QStringList{u"DISTINCT"_s};
+        QTest::newRow("trailing words")
+            << "SELECT * FROM Zoznam WHERE Meno = 'a' navyse" << syntax << QStringList{u"navyse"_s};
+        QTest::newRow("stray character")
+            << "SELECT * FROM Zoznam WHERE Cislo = 1 ? 2" << syntax << QStringList{u"?"_s};
+        QTest::newRow("text against number")
+            << "SELECT * FROM Zoznam WHERE Meno = 5" << mismatch << QStringList{};
+        QTest::newRow("number against text")
+            << "SELECT * FROM Zoznam WHERE Cislo = 'x'" << mismatch << QStringList{};
+        QTest::newRow("date against text")
+            << "SELECT * FROM Zoznam WHERE Datum < '2024-01-01'" << mismatch << QStringList{};
+        QTest::newRow("Yes/No against text")
+            << "SELECT * FROM Zoznam WHERE Platny = 'True'" << mismatch << QStringList{};
+        QTest::newRow("two columns") << "SELECT * FROM Zoznam WHERE Meno > Cislo" << mismatch
+                                     << QStringList{};
+        QTest::newRow("on an empty table too")
+            << "SELECT * FROM Prazdna WHERE Meno = 1" << mismatch << QStringList{};
+        QTest::newRow("column beside a count") << "SELECT Meno, Count(*) FROM Zoznam"
+                                               << "Pokúsili ste sa" << QStringList{u"„Meno“"_s};
+    }
+    void errors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, start);
+        QFETCH(QStringList, mentions);
+        const QString error = testfixture::errorOf([&] { m_db.execute(sql); });
+        QVERIFY2(error.startsWith(start), qPrintable(error));
+        for (const QString& m : mentions)
+            QVERIFY2(error.contains(m), qPrintable(error));
+    }
+
+    void closedConnection()
+    {
+        Database db;
+        QVERIFY(!db.isOpen());
+        QVERIFY(!testfixture::errorOf([&] { db.execute(QStringLiteral("SELECT * FROM Zoznam")); }).isEmpty());
+        QVERIFY(!testfixture::errorOf([&] { db.tableNames(); }).isEmpty());
+    }
+
+    // A result keeps reading after its connection is closed: nothing dangles.
+    void resultOutlivesConnection()
+    {
+        Database db;
+        testfixture::open(db, QStringLiteral("query_order"));
+        auto result = db.execute(QStringLiteral("SELECT Meno FROM Zoznam WHERE Poradie = 9"));
+        db.close();
+        QCOMPARE(testfixture::texts(*result, 0), QStringList{u"Cesta"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuerySemantics)
+#include "TestQuerySemantics.moc"
