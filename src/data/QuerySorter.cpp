@@ -6,16 +6,9 @@
 #include <algorithm>
 #include <numeric>
 
-struct QuerySorter::Private
-{
-    QCollator collator;
-};
-
 QuerySorter::QuerySorter(std::vector<Key> keys)
-    : m_keys(std::move(keys)), m_cells(m_keys.size()), d(std::make_unique<Private>())
-{
-    d->collator.setCaseSensitivity(Qt::CaseInsensitive);
-}
+    : m_keys(std::move(keys)), m_cells(m_keys.size()), m_texts(m_keys.size())
+{}
 
 QuerySorter::~QuerySorter() = default;
 
@@ -53,11 +46,18 @@ void QuerySorter::add(std::span<const Value> values)
             cell.kind = Cell::Real;
             cell.real = oleDateLinear(std::get<OleDate>(v));
             break;
-        case 6:
+        case 6: {
+            Texts& texts = m_texts[k];
+            const QString& text = std::get<QString>(v);
+            auto it = texts.index.constFind(text);
+            if (it == texts.index.constEnd()) {
+                it = texts.index.insert(text, qint64(texts.values.size()));
+                texts.values.push_back(text);
+            }
             cell.kind = Cell::Text;
-            cell.integer = qint64(m_texts.size());
-            m_texts.push_back(d->collator.sortKey(std::get<QString>(v)));
+            cell.integer = it.value();
             break;
+        }
         case 7:
             cell.kind = Cell::Bytes;
             cell.integer = qint64(m_bytes.size());
@@ -65,6 +65,36 @@ void QuerySorter::add(std::span<const Value> values)
             break;
         }
         m_cells[k].push_back(cell);
+    }
+}
+
+void QuerySorter::rankTexts()
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (std::size_t k = 0; k < m_keys.size(); ++k) {
+        Texts& texts = m_texts[k];
+        if (texts.values.empty())
+            continue;
+        std::vector<qint64> order(texts.values.size());
+        std::iota(order.begin(), order.end(), qint64(0));
+        std::sort(order.begin(), order.end(), [&](qint64 a, qint64 b) {
+            return collator.compare(texts.values[std::size_t(a)], texts.values[std::size_t(b)]) < 0;
+        });
+        // Texts the collation holds equal (differing only in letter case) share a rank.
+        std::vector<qint64> rank(texts.values.size());
+        qint64 current = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && collator.compare(texts.values[std::size_t(order[i - 1])],
+                                          texts.values[std::size_t(order[i])]) != 0)
+                ++current;
+            rank[std::size_t(order[i])] = current;
+        }
+        for (Cell& cell : m_cells[k]) {
+            if (cell.kind == Cell::Text)
+                cell.integer = rank[std::size_t(cell.integer)];
+        }
+        texts = Texts();
     }
 }
 
@@ -78,11 +108,10 @@ int QuerySorter::compare(const Cell& a, const Cell& b) const
     case Cell::Null:
         return 0;
     case Cell::Integer:
+    case Cell::Text:
         return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
     case Cell::Real:
         return a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
-    case Cell::Text:
-        return m_texts[std::size_t(a.integer)].compare(m_texts[std::size_t(b.integer)]);
     case Cell::Bytes: {
         const QByteArray& x = m_bytes[std::size_t(a.integer)];
         const QByteArray& y = m_bytes[std::size_t(b.integer)];
@@ -92,8 +121,9 @@ int QuerySorter::compare(const Cell& a, const Cell& b) const
     return 0;
 }
 
-void QuerySorter::sort(std::vector<quint32>& rows) const
+void QuerySorter::sort(std::vector<quint32>& rows)
 {
+    rankTexts();
     std::vector<quint32> order(rows.size());
     std::iota(order.begin(), order.end(), quint32(0));
     std::stable_sort(order.begin(), order.end(), [this](quint32 a, quint32 b) {

@@ -3,7 +3,8 @@
 #include "Value.h"
 
 #include <QByteArray>
-#include <QCollatorSortKey>
+#include <QHash>
+#include <QString>
 #include <QtGlobal>
 #include <memory>
 #include <span>
@@ -14,8 +15,9 @@
 /// their base letters), numbers by value (Yes/No as -1 and 0, so True comes first), dates by
 /// time; rows with equal keys keep their order.
 ///
-/// The key values of each row are added in row order, reduced to compact cells (text to
-/// collation keys), then sorted at once.
+/// The key values of each row are added in row order and reduced to compact cells; a text
+/// becomes the rank of its distinct value, so a column of few distinct texts (buildings, rooms)
+/// costs little memory and no collation per comparison.
 class QuerySorter
 {
 public:
@@ -32,21 +34,27 @@ public:
     /// The key values of the next row.
     void add(std::span<const Value> values);
     /// Sorts `rows` (one entry per add(), in the same order) by the keys, stably.
-    void sort(std::vector<quint32>& rows) const;
+    void sort(std::vector<quint32>& rows);
 
 private:
     struct Cell
     {
         enum Kind : quint8 { Null, Integer, Real, Text, Bytes } kind = Null;
-        qint64 integer = 0; ///< Integer; Text and Bytes: index into m_texts / m_bytes
+        qint64 integer = 0; ///< Integer; Text: distinct text index, then rank; Bytes: index
         double real = 0.0;
     };
+    /// The distinct texts of one key column.
+    struct Texts
+    {
+        QHash<QString, qint64> index;
+        std::vector<QString> values;
+    };
+
+    void rankTexts();
     int compare(const Cell& a, const Cell& b) const;
 
     std::vector<Key> m_keys;
     std::vector<std::vector<Cell>> m_cells; ///< per key, one cell per row
-    std::vector<QCollatorSortKey> m_texts;
+    std::vector<Texts> m_texts;             ///< per key
     std::vector<QByteArray> m_bytes;
-    struct Private;
-    std::unique_ptr<Private> d;
 };
