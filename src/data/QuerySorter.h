@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -15,9 +14,10 @@
 /// their base letters), numbers by value (Yes/No as -1 and 0, so True comes first), dates by
 /// time; rows with equal keys keep their order.
 ///
-/// The key values of each row are added in row order and reduced to compact cells; a text
-/// becomes the rank of its distinct value, so a column of few distinct texts (buildings, rooms)
-/// costs little memory and no collation per comparison.
+/// Each key value becomes an order-preserving 64-bit code (a text the rank of its distinct
+/// value); the codes of all keys then fold into one dense rank per row, and a single sort of
+/// (rank, position) pairs gives the order. That keeps a million-row sort to a few passes over
+/// flat arrays instead of comparisons that chase values through memory.
 class QuerySorter
 {
 public:
@@ -39,22 +39,24 @@ public:
 private:
     struct Cell
     {
-        enum Kind : quint8 { Null, Integer, Real, Text, Bytes } kind = Null;
-        qint64 integer = 0; ///< Integer; Text: distinct text index, then rank; Bytes: index
-        double real = 0.0;
+        /// NULL before everything; other kinds mix only in a damaged file.
+        enum Kind : quint8 { Null, Number, Text, Bytes } kind = Null;
+        quint64 code = 0; ///< order-preserving; Text and Bytes: index of the distinct value, then its rank
     };
-    /// The distinct texts of one key column.
-    struct Texts
+    /// The distinct texts (or byte strings) of one key column.
+    template <typename T> struct Distinct
     {
-        QHash<QString, qint64> index;
-        std::vector<QString> values;
+        QHash<T, quint64> index;
+        std::vector<T> values;
+        quint64 add(const T& value);
     };
 
-    void rankTexts();
-    int compare(const Cell& a, const Cell& b) const;
+    void rankDistinct(std::size_t key);
+    /// Dense ranks (0 = first) of the cells of one key; returns how many distinct ranks.
+    quint64 denseRanks(std::size_t key, std::vector<quint64>& ranks) const;
 
     std::vector<Key> m_keys;
     std::vector<std::vector<Cell>> m_cells; ///< per key, one cell per row
-    std::vector<Texts> m_texts;             ///< per key
-    std::vector<QByteArray> m_bytes;
+    std::vector<Distinct<QString>> m_texts; ///< per key
+    std::vector<Distinct<QByteArray>> m_bytes;
 };
