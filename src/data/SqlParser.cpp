@@ -2,6 +2,18 @@
 
 #include "QueryErrors.h"
 
+SqlParser::Nesting::Nesting(SqlParser& parser) : m_parser(parser)
+{
+    // Saved queries come from the file: a condition nested without end must not exhaust the stack.
+    if (++m_parser.m_depth > MaxNesting)
+        m_parser.fail(QStringLiteral("výraz je príliš hlboko vnorený"));
+}
+
+SqlParser::Nesting::~Nesting()
+{
+    --m_parser.m_depth;
+}
+
 SqlSelect SqlParser::parse(const QString& sql)
 {
     SqlParser parser(SqlLexer::tokenize(sql));
@@ -169,33 +181,36 @@ SqlColumnRef SqlParser::parseColumnRef()
 
 std::unique_ptr<SqlCondition> SqlParser::parseOr()
 {
-    auto left = parseAnd();
-    while (acceptKeyword(u"OR")) {
-        auto node = std::make_unique<SqlCondition>();
-        node->kind = SqlCondition::Kind::Or;
-        node->children.push_back(std::move(left));
+    auto first = parseAnd();
+    if (!atKeyword(u"OR"))
+        return first;
+    // A chain of ORs is one node, so that a long chain is not a deep tree.
+    auto node = std::make_unique<SqlCondition>();
+    node->kind = SqlCondition::Kind::Or;
+    node->children.push_back(std::move(first));
+    while (acceptKeyword(u"OR"))
         node->children.push_back(parseAnd());
-        left = std::move(node);
-    }
-    return left;
+    return node;
 }
 
 std::unique_ptr<SqlCondition> SqlParser::parseAnd()
 {
-    auto left = parseNot();
-    while (acceptKeyword(u"AND")) {
-        auto node = std::make_unique<SqlCondition>();
-        node->kind = SqlCondition::Kind::And;
-        node->children.push_back(std::move(left));
+    auto first = parseNot();
+    if (!atKeyword(u"AND"))
+        return first;
+    auto node = std::make_unique<SqlCondition>();
+    node->kind = SqlCondition::Kind::And;
+    node->children.push_back(std::move(first));
+    while (acceptKeyword(u"AND"))
         node->children.push_back(parseNot());
-        left = std::move(node);
-    }
-    return left;
+    return node;
 }
 
 std::unique_ptr<SqlCondition> SqlParser::parseNot()
 {
-    if (acceptKeyword(u"NOT")) {
+    if (atKeyword(u"NOT")) {
+        const Nesting nesting(*this);
+        take();
         auto node = std::make_unique<SqlCondition>();
         node->kind = SqlCondition::Kind::Not;
         node->children.push_back(parseNot());
@@ -206,7 +221,9 @@ std::unique_ptr<SqlCondition> SqlParser::parseNot()
 
 std::unique_ptr<SqlCondition> SqlParser::parsePredicate()
 {
-    if (acceptSymbol(u"(")) {
+    if (atSymbol(u"(")) {
+        const Nesting nesting(*this);
+        take();
         auto inner = parseOr();
         expectSymbol(u")");
         return inner;

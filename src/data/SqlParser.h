@@ -16,7 +16,7 @@
 /// a bare column (true when not zero) with AND, OR, NOT and parentheses. Constants are numbers,
 /// 'text' and "text", #dates#, True, False and Null. Names and keywords ignore letter case;
 /// [bracketed names] may hold spaces. Anything else throws DataError ("Syntaktická chyba v SQL
-/// dotaze: …") saying where the parser stopped.
+/// dotaze: …") saying where the parser stopped; so does nesting deeper than 200 levels.
 class SqlParser
 {
 public:
@@ -45,6 +45,19 @@ private:
     void expectSymbol(const char16_t* symbol);
     [[noreturn]] void fail(const QString& what) const;
 
+    /// Counts one level of parentheses or NOT for as long as it lives.
+    class Nesting
+    {
+    public:
+        explicit Nesting(SqlParser& parser);
+        ~Nesting();
+
+    private:
+        SqlParser& m_parser;
+    };
+    static constexpr int MaxNesting = 200;
+
     std::vector<SqlToken> m_tokens;
     std::size_t m_pos = 0;
+    int m_depth = 0;
 };

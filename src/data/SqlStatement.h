@@ -35,7 +35,7 @@ struct SqlCondition
     bool negated = false;                                ///< IsNull: IS NOT NULL; Like: NOT LIKE
     SqlOperand left;                                     ///< Compare, IsNull, Like
     SqlOperand right;                                    ///< Compare, Like (the pattern)
-    std::vector<std::unique_ptr<SqlCondition>> children; ///< And, Or (two), Not (one)
+    std::vector<std::unique_ptr<SqlCondition>> children; ///< And, Or (two or more), Not (one)
 };
 
 /// One item of the select list.

@@ -233,6 +233,10 @@ private slots:
                                      << QStringList{};
         QTest::newRow("on an empty table too")
             << "SELECT * FROM Prazdna WHERE Meno = 1" << mismatch << QStringList{};
+        QTest::newRow("nested without end")
+            << QStringLiteral("SELECT * FROM Zoznam WHERE ") + QStringLiteral("NOT (").repeated(5000) +
+                   QStringLiteral("Platny") + QStringLiteral(")").repeated(5000)
+            << syntax << QStringList{u"vnorený"_s};
         QTest::newRow("column beside a count") << "SELECT Meno, Count(*) FROM Zoznam"
                                                << "Pokúsili ste sa" << QStringList{u"„Meno“"_s};
     }
@@ -245,6 +249,19 @@ private slots:
         QVERIFY2(error.startsWith(start), qPrintable(error));
         for (const QString& m : mentions)
             QVERIFY2(error.contains(m), qPrintable(error));
+    }
+
+    // A long chain of conditions is evaluated without recursing once per term.
+    void longChains()
+    {
+        QStringList terms;
+        for (int i = 0; i < 50000; ++i)
+            terms.append(QStringLiteral("Poradie = %1").arg(i % 3 == 0 ? 2 : 1000 + i));
+        QCOMPARE(poradie(QStringLiteral("SELECT * FROM Zoznam WHERE ") + terms.join(QStringLiteral(" OR "))),
+                 QList<qint64>{2});
+        QCOMPARE(poradie(QStringLiteral("SELECT * FROM Zoznam WHERE ") +
+                         QStringLiteral("Poradie > 1 AND ").repeated(50000) + QStringLiteral("Poradie < 4")),
+                 (QList<qint64>{2, 3}));
     }
 
     void closedConnection()
