@@ -6,8 +6,41 @@
 #include "JetTableDef.h"
 #include "JetValueReader.h"
 
-JetRowCracker::JetRowCracker(const JetFormat& format, const JetTableDef& def) : m_format(format), m_def(def)
-{}
+#include <algorithm>
+
+JetRowCracker::JetRowCracker(const JetFormat& format, const JetTableDef& def)
+    : m_format(format), m_jet3(format.jet3), m_tableVariableCount(def.variableColumnCount)
+{
+    int fixedColumns = 0;
+    m_places.resize(def.columns.size());
+    for (std::size_t i = 0; i < def.columns.size(); ++i) {
+        const JetColumn& column = def.columns[i];
+        const JetColumnLayout& layout = def.layout[i];
+        Place& place = m_places[i];
+        place.fixed = column.fixed;
+        place.maskByte = column.columnNumber / 8;
+        place.maskBit = static_cast<std::uint8_t>(1 << (column.columnNumber % 8));
+        place.size = column.size;
+        place.varIndex = column.varIndex;
+        if (column.fixed) {
+            place.fixedOrdinal = layout.fixedOrdinal;
+            place.fixedStart = format.rowColumnCountSize + column.fixedOffset;
+            place.fixedEnd = place.fixedStart + layout.fixedWidth;
+            fixedColumns = std::max(fixedColumns, layout.fixedOrdinal + 1);
+        } else {
+            place.longValue = column.type == JetType::Memo || column.type == JetType::Ole;
+            place.minimumWidth = JetTableDef::naturalWidth(column.type);
+            m_variableColumns.push_back(static_cast<int>(i));
+        }
+    }
+    m_fixedEndByCount.assign(static_cast<std::size_t>(fixedColumns) + 1, 0);
+    for (const Place& place : m_places) {
+        if (place.fixed)
+            m_fixedEndByCount[static_cast<std::size_t>(place.fixedOrdinal) + 1] = place.fixedEnd;
+    }
+    for (std::size_t k = 1; k < m_fixedEndByCount.size(); ++k)
+        m_fixedEndByCount[k] = std::max(m_fixedEndByCount[k], m_fixedEndByCount[k - 1]);
+}
 
 bool JetRowCracker::open(const std::uint8_t* row, int size)
 {
@@ -18,21 +51,21 @@ bool JetRowCracker::open(const std::uint8_t* row, int size)
         return false;
     const int columnCount = m_format.jet3 ? row[0] : JetBytes::u16(row);
     m_maskSize = (columnCount + 7) / 8;
+    m_maskStart = size - m_maskSize;
     if (countSize + m_maskSize > size)
         return false;
     m_varCount = 0;
-    if (m_def.variableColumnCount > 0) {
-        const int tail = size - m_maskSize; // first byte of the null mask
+    if (m_tableVariableCount > 0) {
         if (!m_format.jet3) {
             if (countSize + m_maskSize + 2 > size)
                 return false;
-            m_varCount = JetBytes::u16(row + tail - 2);
+            m_varCount = JetBytes::u16(row + m_maskStart - 2);
             if (countSize + m_maskSize + 2 + 2 * (m_varCount + 1) > size)
                 return false;
         } else {
             if (countSize + m_maskSize + 1 > size)
                 return false;
-            m_varCount = row[tail - 1];
+            m_varCount = row[m_maskStart - 1];
             // The offsets are single bytes; a jump table before the count says at which
             // variable columns the offsets pass another 256 bytes. Read as the other readers do.
             const int rowEnd = size - 1;
@@ -56,31 +89,21 @@ bool JetRowCracker::open(const std::uint8_t* row, int size)
     return true;
 }
 
-int JetRowCracker::variableOffset(int index) const
-{
-    if (m_format.jet3)
-        return m_jet3Offsets[index];
-    return JetBytes::u16(m_row + m_size - m_maskSize - 4 - 2 * index);
-}
-
 bool JetRowCracker::span(int column, JetValueSpan& span) const
 {
-    const JetColumn& def = m_def.columns[static_cast<std::size_t>(column)];
-    const JetColumnLayout& layout = m_def.layout[static_cast<std::size_t>(column)];
-    const int maskByte = def.columnNumber / 8;
-    const bool present =
-        maskByte < m_maskSize && (m_row[m_size - m_maskSize + maskByte] & (1 << (def.columnNumber % 8))) != 0;
-    if (def.fixed && layout.fixedOrdinal < m_fixedCount) {
-        span.start = m_format.rowColumnCountSize + def.fixedOffset;
-        span.size = def.size;
-        span.null = !present;
-        return span.start + layout.fixedWidth <= m_size;
-    }
-    if (!def.fixed && def.varIndex < m_varCount) {
-        span.start = variableOffset(def.varIndex);
-        const int end = variableOffset(def.varIndex + 1);
+    const Place& place = m_places[static_cast<std::size_t>(column)];
+    if (place.fixed) {
+        if (place.fixedOrdinal < m_fixedCount) {
+            span.start = place.fixedStart;
+            span.size = place.size;
+            span.null = !present(place);
+            return place.fixedEnd <= m_size;
+        }
+    } else if (place.varIndex < m_varCount) {
+        span.start = variableOffset(place.varIndex);
+        const int end = variableOffset(place.varIndex + 1);
         span.size = end - span.start;
-        span.null = !present;
+        span.null = !present(place);
         return span.start <= end && end <= m_size;
     }
     span = JetValueSpan{};
@@ -89,22 +112,24 @@ bool JetRowCracker::span(int column, JetValueSpan& span) const
 
 bool JetRowCracker::wellFormed() const
 {
-    const int columns = static_cast<int>(m_def.columns.size());
-    for (int i = 0; i < columns; ++i) {
-        JetValueSpan value;
-        if (!span(i, value))
-            return false;
-        if (value.null)
+    const std::size_t fixedPresent =
+        std::min(static_cast<std::size_t>(std::max(m_fixedCount, 0)), m_fixedEndByCount.size() - 1);
+    if (m_fixedEndByCount[fixedPresent] > m_size)
+        return false;
+    for (const int column : m_variableColumns) {
+        const Place& place = m_places[static_cast<std::size_t>(column)];
+        if (place.varIndex >= m_varCount)
             continue;
-        const JetColumn& def = m_def.columns[static_cast<std::size_t>(i)];
-        if (def.type == JetType::Memo || def.type == JetType::Ole) {
-            if (value.size > 0 && !JetValueReader::longValueHeaderValid(m_row + value.start, value.size))
-                return false;
-        } else if (!def.fixed) {
-            const int width = JetTableDef::naturalWidth(def.type);
-            if (value.size > 0 && value.size < width)
-                return false;
-        }
+        const int start = variableOffset(place.varIndex);
+        const int end = variableOffset(place.varIndex + 1);
+        if (start > end || end > m_size)
+            return false;
+        const int size = end - start;
+        if (size == 0 || (!place.longValue && place.minimumWidth == 0) || !present(place))
+            continue;
+        if (place.longValue ? !JetValueReader::longValueHeaderValid(m_row + start, size)
+                            : size < place.minimumWidth)
+            return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct JetFormat;
 struct JetTableDef;
@@ -19,6 +20,7 @@ struct JetValueSpan
 ///
 /// Every position is checked against the row's bounds, so a damaged row is reported as such and
 /// never read outside its bytes. Columns the row predates (added to the table later) read as NULL.
+/// One cracker serves many rows of a table: open() each row, then ask for its columns.
 class JetRowCracker
 {
 public:
@@ -36,13 +38,43 @@ public:
     const std::uint8_t* row() const { return m_row; }
 
 private:
-    int variableOffset(int index) const;
+    struct Place
+    {
+        bool fixed = false;
+        int maskByte = 0;
+        std::uint8_t maskBit = 0;
+        int fixedOrdinal = 0;
+        int fixedStart = 0;
+        int fixedEnd = 0; ///< fixedStart plus the bytes a value there takes
+        int size = 0;
+        int varIndex = 0;
+        bool longValue = false;
+        int minimumWidth = 0; ///< a fixed-size type among the variable columns
+    };
+
+    bool present(const Place& place) const
+    {
+        return place.maskByte < m_maskSize && (m_row[m_maskStart + place.maskByte] & place.maskBit) != 0;
+    }
+    int variableOffset(int index) const
+    {
+        if (m_jet3)
+            return m_jet3Offsets[index];
+        const std::uint8_t* p = m_row + m_maskStart - 4 - 2 * index;
+        return p[0] | (p[1] << 8);
+    }
 
     const JetFormat& m_format;
-    const JetTableDef& m_def;
+    bool m_jet3 = false;
+    std::vector<Place> m_places;        ///< per column, in column order
+    std::vector<int> m_variableColumns; ///< indices of the variable columns
+    std::vector<int> m_fixedEndByCount; ///< [k]: end of the furthest of the first k fixed columns
+    int m_tableVariableCount = 0;
+
     const std::uint8_t* m_row = nullptr;
     int m_size = 0;
     int m_maskSize = 0;
+    int m_maskStart = 0;
     int m_varCount = 0;
     int m_fixedCount = 0;
     std::uint16_t m_jet3Offsets[257] = {};

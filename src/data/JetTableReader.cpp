@@ -56,7 +56,8 @@ void JetTableReader::countRows()
     std::size_t damaged = 0;
     JetRowCracker cracker(m_format, m_def);
     walkPages(map.pages, [&](std::uint32_t pageNumber, const std::uint8_t* page) {
-        // The map can list pages that no longer belong to the table; other readers skip them too.
+        // The map can list pages that no longer belong to the table (Jet reuses freed pages): skip
+        // them as libmdb does (mdb-reader gives up on the whole table instead).
         if (page[0] != JetDataPage::DataPageType || JetBytes::u32(page + 4) != m_def.definitionPage)
             return;
         const int count = JetDataPage::rowCount(m_format, page);

@@ -99,6 +99,8 @@ QString JetTextDecoder::decode(const std::uint8_t* data, std::size_t length) con
 
 QString JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length)
 {
+    // The marker alone is an empty compressed text (as libmdb and Access read it). Characters
+    // outside the BMP stay as their surrogate pairs.
     if (length >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
         QString text(static_cast<qsizetype>(length - 2), Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(text.data());

@@ -7,7 +7,8 @@
 
 /// Turns stored text into a QString: Jet 4 text is UCS-2, optionally in the compressed form
 /// (FF FE, then one byte a character, a zero byte switching to and from two-byte characters);
-/// Jet 3 text is 8-bit in the database's code page.
+/// Jet 3 text is 8-bit in the code page that page 0 names (as libmdb reads it; mdb-reader assumes
+/// Windows-1252 for every file).
 class JetTextDecoder
 {
 public:

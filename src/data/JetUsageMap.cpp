@@ -68,6 +68,7 @@ JetUsageMap JetUsageMap::read(PageReader& pages, const JetFormat& format, std::u
             continue;
         }
         const PageReader::Page bitmap = pages.page(bitmapPage);
+        // Any other page's bytes would be read as a bitmap of random pages.
         if ((*bitmap)[0] != BitmapPageType) {
             result.incomplete = true;
             continue;

@@ -126,6 +126,7 @@ QByteArray JetValueReader::longValue(const JetColumn& column, const std::uint8_t
         const std::uint8_t* part = data + bounds.start;
         const int partSize = bounds.end - bounds.start;
         if (kind == SingleRow) {
+            // The header's length, not the row's: a long-value row can be longer than its value.
             if (static_cast<std::uint32_t>(partSize) < length)
                 damagedLongValue(column, QStringLiteral("hodnota je kratšia, ako uvádza jej hlavička"));
             value.append(reinterpret_cast<const char*>(part), static_cast<qsizetype>(length));
@@ -138,6 +139,8 @@ QByteArray JetValueReader::longValue(const JetColumn& column, const std::uint8_t
         value.append(reinterpret_cast<const char*>(part + ChainLinkSize), chunk);
         pointer = JetBytes::u32(part);
     } while (pointer != 0);
+    // libmdb and mdb-reader return a short chain's bytes as if they were the value; a value that
+    // lost parts must not pass for the whole one.
     if (static_cast<std::uint32_t>(value.size()) != length)
         damagedLongValue(column, QStringLiteral("hodnota je kratšia, ako uvádza jej hlavička"));
     return value;
