@@ -68,9 +68,10 @@ qint64 storedCurrency(const QJsonValue& value)
         return std::llround(value.toDouble() * 10000.0);
     static const QRegularExpression decimal(QStringLiteral("^(-?)(\\d+)(?:\\.(\\d{1,4}))?$"));
     const QRegularExpressionMatch match = decimal.match(value.toString());
-    const qint64 units = match.captured(2).toLongLong() * 10000 +
-                         match.captured(3).leftJustified(4, QLatin1Char('0')).toLongLong();
-    return match.captured(1).isEmpty() ? units : -units;
+    // Unsigned arithmetic: the smallest currency value has no positive counterpart.
+    const quint64 units = match.captured(2).toULongLong() * 10000 +
+                          match.captured(3).leftJustified(4, QLatin1Char('0')).toULongLong();
+    return static_cast<qint64>(match.captured(1).isEmpty() ? units : 0 - units);
 }
 
 /// The value the spec describes for a column of that spec type; empty when it matches.
