@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   mdbtools mdbtools-dev libglib2.0-dev
   fonts-wine fonts-dejavu-core fonts-liberation
-  xdg-utils
+  xdg-utils qt6-translations-l10n
 )
 if [ "$want_tests" = 1 ]; then
   packages+=(xvfb xauth imagemagick poppler-utils nodejs npm clang libclang-rt-14-dev)

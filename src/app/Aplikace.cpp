@@ -1,0 +1,51 @@
+#include "Aplikace.h"
+
+#include "DataError.h"
+#include "Dialogy.h"
+
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+Aplikace::Aplikace(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The title is the application name rather than its display name: on X11 Qt appends the
+    // display name to every window caption.
+    setApplicationName(QStringLiteral("Omnira - kontrolník"));
+
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+
+    NastavPisma();
+}
+
+void Aplikace::NastavPisma()
+{
+    static const char* const pisma[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
+    const QDir wine(QStringLiteral("/usr/share/wine/fonts"));
+    for (const char* pismo : pisma) {
+        const QString cesta = wine.filePath(QLatin1String(pismo));
+        if (QFileInfo::exists(cesta))
+            QFontDatabase::addApplicationFont(cesta);
+    }
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+}
+
+bool Aplikace::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const DataError& e) {
+        ZobrazChybu(e.message());
+    } catch (const std::exception& e) {
+        ZobrazChybu(QString::fromUtf8(e.what()));
+    }
+    return false;
+}

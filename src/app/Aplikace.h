@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+/// The application object: its title, Qt's Slovak texts, the program's fonts, and the generic
+/// error report for an error that no command handles.
+class Aplikace : public QApplication
+{
+public:
+    Aplikace(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    /// Makes the free Tahoma and MS Sans Serif faces known when the system has them, and sets
+    /// the program's default font (Tahoma, 11 pixels).
+    static void NastavPisma();
+};

@@ -1,0 +1,300 @@
+#include "THlavni.h"
+
+#include "MenuPanel.h"
+#include "Obrazky.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+
+THlavni* Hlavni = nullptr;
+
+std::function<QDate()> THlavni::Dnes = [] { return QDate::currentDate(); };
+
+namespace {
+
+const QColor BarvaMenu(41, 37, 38);
+const QColor BarvaLinky(225, 225, 225);
+const QColor Kastanova(128, 0, 0);
+const QColor TmaveModra(1, 63, 113);
+
+/// An etched line: a row in the button-shadow colour over a row in the button-highlight colour,
+/// drawn from the top edge; a line one pixel high shows only the shadow row.
+class Linka : public QWidget
+{
+public:
+    Linka(const char* name, const QRect& geometry, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QLatin1String(name));
+        setGeometry(geometry);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(0, 0, width(), 1, palette().color(QPalette::Dark));
+        p.fillRect(0, 1, width(), 1, palette().color(QPalette::Light));
+    }
+};
+
+QFont pismoPopisku()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+THlavni::THlavni(const QString& programFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("Hlavni"));
+    setWindowTitle(QStringLiteral("Omnira - Kontrolník elektrických spotrebičov"));
+    setFixedSize(575, 341);
+
+    CestaAplikace = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    if (!CestaAplikace.endsWith(QLatin1Char('/')))
+        CestaAplikace += QLatin1Char('/');
+
+    ADODataSet_Funkce = new DataSet(this);
+    ADODataSet_Funkce->setObjectName(QStringLiteral("ADODataSet_Funkce"));
+    ADODataSet_Funkce->setConnection(&ADOConnection1);
+
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+
+    vytvorAkce();
+    vytvorMenu();
+    vytvorTelo();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+THlavni::~THlavni()
+{
+    if (Hlavni == this)
+        Hlavni = nullptr;
+}
+
+QAction* THlavni::akce(const char* name, const QString& caption)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    addAction(a);
+    return a;
+}
+
+void THlavni::vytvorAkce()
+{
+    Akce_Sestava01 = akce("Akce_Sestava01", QStringLiteral("Celkový prehľad spotrebičov"));
+    Akce_Sestava02 = akce("Akce_Sestava02", QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca"));
+    Akce_Sestava03 =
+        akce("Akce_Sestava03", QStringLiteral("Spotrebiče s končiacou platnosťou revízie v termíne podľa zadania"));
+    Akce_Sestava04 = akce("Akce_Sestava04", QStringLiteral("Celkový prehľad spotrebičov s poznámkou"));
+    Akce_Sestava05 =
+        akce("Akce_Sestava05", QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca s poznámkou"));
+    Akce_Sestava06 = akce("Akce_Sestava06", QStringLiteral("Spotrebiče s končiacou platnosťou revízie v termíne "
+                                                           "podľa zadania s poznámkou"));
+    Akce_ZobrazeniDat = akce("Akce_ZobrazeniDat", QStringLiteral("Pohľad na dáta"));
+    Akce_UdajeOZhotoviteliRevizi = akce("Akce_UdajeOZhotoviteliRevizi", QStringLiteral("Údaje o zhotoviteľovi revízií"));
+    Akce_Napoveda = akce("Akce_Napoveda", QStringLiteral("Nápoveda"));
+    Akce_Napoveda->setShortcut(QKeySequence(Qt::Key_F1));
+    Akce_Napoveda->setShortcutContext(Qt::WindowShortcut);
+    Akce_OProgramu = akce("Akce_OProgramu", QStringLiteral("O programe"));
+    Akce_Konec = akce("Akce_Konec", QStringLiteral("Koniec"));
+
+    pripojAkce();
+}
+
+void THlavni::vytvorMenu()
+{
+    auto* panelMenu = new QWidget(this);
+    panelMenu->setObjectName(QStringLiteral("Panel_Menu"));
+    panelMenu->setGeometry(0, 0, width(), 30);
+    panelMenu->setAutoFillBackground(true);
+
+    const struct
+    {
+        const char* name;
+        QString caption;
+        MenuPanel** member;
+    } panely[] = {{"Panel_Prehledy", QStringLiteral("Prehľady"), &Panel_Prehledy},
+                  {"Panel_Servis", QStringLiteral("Servis"), &Panel_Servis},
+                  {"Panel_Napoveda", QStringLiteral("Nápoveda"), &Panel_Napoveda},
+                  {"Panel_Konec", QStringLiteral("Koniec"), &Panel_Konec}};
+    int left = 0;
+    int oddel = 1;
+    for (const auto& p : panely) {
+        auto* panel = new MenuPanel(QLatin1String(p.name), p.caption, panelMenu);
+        panel->setGeometry(left, 0, 105, 30);
+        *p.member = panel;
+        connect(panel, &MenuPanel::mouseEntered, this, [this, panel] { Panel_AkceMouseEnter(panel); });
+        connect(panel, &MenuPanel::mouseLeft, this, [this, panel] { Panel_AkceMouseLeave(panel); });
+
+        auto* divider = new QLabel(panelMenu);
+        divider->setObjectName(QStringLiteral("Oddel%1").arg(oddel++));
+        divider->setGeometry(left + 105, 0, 2, 30);
+        divider->setPixmap(Obrazky::Oddel());
+        left += 107;
+    }
+
+    PMenuPrehledy = new QMenu(this);
+    PMenuPrehledy->setObjectName(QStringLiteral("PMenuPrehledy"));
+    PMenuPrehledy->addActions({Akce_Sestava01, Akce_Sestava02, Akce_Sestava03});
+    PMenuPrehledy->addSeparator();
+    PMenuPrehledy->addActions({Akce_Sestava04, Akce_Sestava05, Akce_Sestava06});
+
+    PMenuServis = new QMenu(this);
+    PMenuServis->setObjectName(QStringLiteral("PMenuServis"));
+    PMenuServis->addAction(Akce_ZobrazeniDat);
+    PMenuServis->addSeparator();
+    PMenuServis->addAction(Akce_UdajeOZhotoviteliRevizi);
+
+    PMenuNapoveda = new QMenu(this);
+    PMenuNapoveda->setObjectName(QStringLiteral("PMenuNapoveda"));
+    PMenuNapoveda->addAction(Akce_Napoveda);
+    PMenuNapoveda->addSeparator();
+    PMenuNapoveda->addAction(Akce_OProgramu);
+
+    connect(Panel_Prehledy, &MenuPanel::clicked, this, [this] { otevriMenu(Panel_Prehledy, PMenuPrehledy); });
+    connect(Panel_Servis, &MenuPanel::clicked, this, [this] { otevriMenu(Panel_Servis, PMenuServis); });
+    connect(Panel_Napoveda, &MenuPanel::clicked, this, [this] { otevriMenu(Panel_Napoveda, PMenuNapoveda); });
+    connect(Panel_Konec, &MenuPanel::clicked, this, [this] { Akce_KonecExecute(); });
+
+    auto* linka = new QWidget(this);
+    linka->setObjectName(QStringLiteral("Linka"));
+    linka->setGeometry(0, 30, width(), 8);
+    linka->setAutoFillBackground(true);
+    for (int i = 0; i < 4; ++i) {
+        auto* divider = new QLabel(linka);
+        divider->setObjectName(QStringLiteral("OddelSpodni%1").arg(i + 1));
+        divider->setGeometry(105 + 107 * i, 0, 2, 8);
+        divider->setPixmap(Obrazky::OddelSpodni());
+    }
+}
+
+void THlavni::vytvorTelo()
+{
+    const QFont popisek = pismoPopisku();
+    auto stitek = [this](const char* name, const QString& text, QRect geometry, Qt::Alignment alignment,
+                         const QFont* font = nullptr, const QColor* color = nullptr) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QLatin1String(name));
+        if (font)
+            label->setFont(*font);
+        if (color) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, *color);
+            label->setPalette(p);
+        }
+        label->setAlignment(alignment | Qt::AlignVCenter);
+        if (geometry.width() == 0) {
+            label->move(geometry.topLeft());
+            label->adjustSize();
+            label->resize(label->width(), geometry.height());
+        } else {
+            label->setGeometry(geometry);
+        }
+        return label;
+    };
+    auto vystraha = [this](const char* name, int left, int top) {
+        auto* image = new QLabel(this);
+        image->setObjectName(QLatin1String(name));
+        image->setGeometry(left, top, 16, 16);
+        image->setPixmap(Obrazky::Vystraha());
+        return image;
+    };
+    const Qt::Alignment vlevo = Qt::AlignLeft;
+    const Qt::Alignment vpravo = Qt::AlignRight;
+    const Qt::Alignment naStred = Qt::AlignHCenter;
+
+    stitek("La_Majitel2", QStringLiteral("Majiteľ"), {24, 56, 97, 13}, vlevo, &popisek, &Kastanova);
+    La_Majitel = stitek("La_Majitel", QString(), {136, 56, 265, 13}, naStred);
+    new Linka("Linka1", {22, 80, 347, 1}, this);
+    stitek("La_DnesniDatum", QStringLiteral("Dnešný dátum"), {24, 88, 137, 13}, vlevo, &popisek, &Kastanova);
+    La_Datum = stitek("La_Datum", QString(), {216, 88, 73, 13}, vpravo);
+    new Linka("Linka2", {22, 108, 347, 4}, this);
+    La_PosledniAktualizace = stitek("La_PosledniAktualizace", QString(), {216, 116, 73, 13}, vpravo);
+    stitek("La_DatumPosledniAktualizace", QStringLiteral("Dátum aktualizácie"), {24, 120, 137, 13}, vlevo, &popisek,
+           &Kastanova);
+    new Linka("Linka3", {22, 145, 347, 4}, this);
+    stitek("La_StatistikaSpotrebicu", QStringLiteral("Štatistika spotrebičov"), {24, 160, 177, 13}, vlevo, &popisek,
+           &TmaveModra);
+    stitek("La_Spotreb_Celkem2", QStringLiteral("Celkový počet:"), {40, 184, 0, 13}, vlevo);
+    La_Spotreb_Celkem = stitek("La_Spotreb_Celkem", QStringLiteral("0"), {208, 184, 65, 13}, vpravo);
+    stitek("La_SpotrebPropad2", QStringLiteral("S prepadnutou revíziou:"), {40, 208, 0, 13}, vlevo);
+    La_SpotrebPropad = stitek("La_SpotrebPropad", QStringLiteral("0"), {208, 208, 65, 13}, vpravo);
+    Im_Vystraha1 = vystraha("Im_Vystraha1", 312, 206);
+    stitek("La_SpotrebPropadMes2", QStringLiteral("S končiacou platnosťou do 1 mesiaca"), {40, 232, 0, 13}, vlevo);
+    La_SpotrebPropadMes = stitek("La_SpotrebPropadMes", QStringLiteral("0"), {208, 232, 65, 13}, vpravo);
+    Im_Vystraha2 = vystraha("Im_Vystraha2", 312, 230);
+    stitek("La_Nevyhovujici2", QStringLiteral("Nevyhovujúce"), {40, 256, 0, 13}, vlevo);
+    La_Nevyhovujici = stitek("La_Nevyhovujici", QStringLiteral("0"), {208, 256, 65, 13}, vpravo);
+    Im_Vystraha3 = vystraha("Im_Vystraha3", 312, 254);
+    new Linka("Linka4", {22, 281, 347, 4}, this);
+    stitek("La_RevizeVyhotovil2", QStringLiteral("Revíziu vyhotovil"), {24, 296, 105, 13}, vlevo, &popisek,
+           &TmaveModra);
+    La_RevizeVyhotovil = stitek("La_RevizeVyhotovil", QString(), {136, 296, 265, 13}, naStred);
+}
+
+void THlavni::nastavBarvy()
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+
+    auto barva = [](QWidget* w, const QColor& color) {
+        QPalette wp = w->palette();
+        wp.setColor(QPalette::Window, color);
+        w->setPalette(wp);
+    };
+    barva(findChild<QWidget*>(QStringLiteral("Panel_Menu")), BarvaMenu);
+    for (MenuPanel* panel : {Panel_Prehledy, Panel_Servis, Panel_Napoveda, Panel_Konec})
+        barva(panel, BarvaMenu);
+    barva(findChild<QWidget*>(QStringLiteral("Linka")), BarvaLinky);
+}
+
+void THlavni::Panel_AkceMouseEnter(MenuPanel* panel)
+{
+    panel->setCaptionColor(QColor(0, 255, 0));
+}
+
+void THlavni::Panel_AkceMouseLeave(MenuPanel* panel)
+{
+    panel->setCaptionColor(Qt::white);
+}
+
+void THlavni::otevriMenu(MenuPanel* panel, QMenu* menu)
+{
+    const QRect frame = frameGeometry();
+    menu->popup(QPoint(frame.left() + panel->x() + 8, frame.top() + 30 + 32));
+}
+
+void THlavni::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void THlavni::FormClose()
+{
+    if (ADODataSet_Funkce->isOpen())
+        ADODataSet_Funkce->close();
+    ADOConnection1.close();
+}
+
+void THlavni::Akce_KonecExecute()
+{
+    close();
+}

@@ -1,0 +1,183 @@
+// Start-up and the overview: the connection, the check for the two tables and the readers and
+// counters that fill the overview through the scratch data set.
+
+#include "THlavni.h"
+
+#include "Dialogy.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QTimer>
+
+namespace {
+
+/// Closes the scratch data set when a read ends, also when it ends by an error.
+class ZavreniNaKonci
+{
+public:
+    explicit ZavreniNaKonci(DataSet& dataSet) : m_dataSet(dataSet) {}
+    ~ZavreniNaKonci() { m_dataSet.close(); }
+    ZavreniNaKonci(const ZavreniNaKonci&) = delete;
+    ZavreniNaKonci& operator=(const ZavreniNaKonci&) = delete;
+
+private:
+    DataSet& m_dataSet;
+};
+
+} // namespace
+
+void THlavni::FormCreate()
+{
+    nastavBarvy();
+
+    const QString cestaDatabaze = CestaAplikace + QStringLiteral("Kontrolnik") + QStringLiteral(".mdb");
+    if (!QFileInfo(cestaDatabaze).isFile()) {
+        ZobrazVarovani(QString(), QStringLiteral("Nebyl nalezen soubor databáze \"") + cestaDatabaze +
+                                      QStringLiteral("\". Databázi získáte exportem z programu Omnira.\r\n"
+                                                     "Aplikace bude ukončena."));
+        pozadujUkonceni();
+        return;
+    }
+
+    try {
+        ADOConnection1.open(cestaDatabaze);
+        QCoreApplication::processEvents();
+    } catch (...) {
+        ZobrazVarovani(QString(), QStringLiteral("Selhalo připojení k databázi. Aplikace bude ukončena."));
+        pozadujUkonceni();
+        return;
+    }
+
+    if (KontrolaStruktury()) {
+        ObnovPrehled();
+    } else {
+        ZobrazVarovani(QStringLiteral("Upozornenie"),
+                       QStringLiteral("Struktura databáze je poškozena. Pravděpodobně schází některá tabulka "
+                                      "databáze. Aplikace bude ukončena. Kontaktujte autora programu."));
+        pozadujUkonceni();
+    }
+}
+
+void THlavni::pozadujUkonceni()
+{
+    m_ukonceniPozadovane = true;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+bool THlavni::KontrolaStruktury()
+{
+    const QStringList nazvy = ADOConnection1.tableNames();
+    const QLocale locale;
+    auto obsahuje = [&](const QString& hledany) {
+        const QString klic = locale.toLower(hledany);
+        for (const QString& nazev : nazvy)
+            if (locale.toLower(nazev) == klic)
+                return true;
+        return false;
+    };
+    return obsahuje(QStringLiteral("TerminyMereni")) && obsahuje(QStringLiteral("IniTable"));
+}
+
+void THlavni::ObnovPrehled()
+{
+    const QDate dnes = Dnes();
+    La_Majitel->setText(NactiFirmu());
+    La_Datum->setText(dnes.toString(QStringLiteral("d.M.yyyy")));
+    La_PosledniAktualizace->setText(NactiDatumExportu());
+    La_Spotreb_Celkem->setText(QString::number(PocetSpotrebicu()));
+    La_SpotrebPropad->setText(QString::number(PocetSTerminemPred(dnes)));
+    La_SpotrebPropadMes->setText(QString::number(PocetSTerminemPred(dnes.addMonths(1))));
+    La_Nevyhovujici->setText(QString::number(PocetNevyhovujicich()));
+    Im_Vystraha1->setVisible(La_SpotrebPropad->text() != QLatin1String("0"));
+    Im_Vystraha2->setVisible(La_SpotrebPropadMes->text() != QLatin1String("0"));
+    Im_Vystraha3->setVisible(La_Nevyhovujici->text() != QLatin1String("0"));
+    La_RevizeVyhotovil->setText(NactiZhotovitele());
+}
+
+QString THlavni::nactiHodnotu(const QString& sql)
+{
+    ADODataSet_Funkce->close();
+    ADODataSet_Funkce->setCommandText(sql);
+    ZavreniNaKonci zavreni(*ADODataSet_Funkce);
+    ADODataSet_Funkce->open();
+    return ADODataSet_Funkce->textByName(QStringLiteral("Hodnota"));
+}
+
+int THlavni::nactiPocet(const QString& sql)
+{
+    ADODataSet_Funkce->close();
+    ADODataSet_Funkce->setCommandText(sql);
+    ZavreniNaKonci zavreni(*ADODataSet_Funkce);
+    ADODataSet_Funkce->open();
+    return int(ADODataSet_Funkce->intByName(QStringLiteral("Celkem")));
+}
+
+QString THlavni::NactiDatumExportu()
+{
+    return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'DatumExportuDB'"));
+}
+
+QString THlavni::NactiFirmu()
+{
+    return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'Firma'"));
+}
+
+QString THlavni::NactiZhotovitele()
+{
+    return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'Nazev'"));
+}
+
+int THlavni::PocetSpotrebicu()
+{
+    return nactiPocet(QStringLiteral("SELECT Count(Id) as Celkem FROM TerminyMereni"));
+}
+
+int THlavni::PocetSTerminemPred(const QDate& datum)
+{
+    return nactiPocet(QStringLiteral("SELECT Count(TerminPristiRev) as Celkem FROM TerminyMereni WHERE "
+                                     "TerminPristiRev < ") +
+                      DatumSQL(datum));
+}
+
+int THlavni::PocetNevyhovujicich()
+{
+    return nactiPocet(QStringLiteral("SELECT Count(CelkoveHodnoceni) as Celkem FROM TerminyMereni WHERE "
+                                     "CelkoveHodnoceni = False"));
+}
+
+QString THlavni::UdajeOZhotoviteli(const QString& text)
+{
+    static const struct
+    {
+        const char16_t* klic;
+        const char16_t* popisek;
+    } polozky[] = {
+        {u"Nazev", u"Názov:"}, {u"Ulice", u"Ulice:"},   {u"Mesto", u"Mesto:"}, {u"PSC", u"PSČ:"},
+        {u"Stat", u"Štát:"},   {u"IC", u"IČO:"},        {u"DIC", u"DIČ:"},     {u"Tel", u"Telefon:"},
+        {u"Fax", u"Fax:"},     {u"Email", u"Email:"},   {u"WWW", u"Web:"},     {u"Osoba", u"Osoba:"},
+        {u"Rezerva1", u"Osvedčenie:"},
+    };
+
+    QString vysledek = text;
+    ADODataSet_Funkce->close();
+    ADODataSet_Funkce->setCommandText(QStringLiteral("SELECT * FROM IniTable"));
+    ZavreniNaKonci zavreni(*ADODataSet_Funkce);
+    ADODataSet_Funkce->open();
+    ADODataSet_Funkce->first();
+    while (!ADODataSet_Funkce->eof()) {
+        const QString klic = ADODataSet_Funkce->textByName(QStringLiteral("Klic"));
+        for (const auto& polozka : polozky) {
+            if (klic == QStringView(polozka.klic)) {
+                vysledek += ZarovnejText(QString::fromUtf16(polozka.popisek), 15, 0) +
+                            ADODataSet_Funkce->textByName(QStringLiteral("Hodnota")) + QStringLiteral("\r\n");
+            }
+        }
+        ADODataSet_Funkce->next();
+        // Repaint while walking, but keep the user's commands (which would use this same data
+        // set) waiting until the walk is done.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return vysledek;
+}
