@@ -26,7 +26,9 @@ Aplikace::Aplikace(int& argc, char** argv) : QApplication(argc, argv)
 
 void Aplikace::NastavPisma()
 {
-    static const char* const pisma[] = {"tahoma.ttf", "tahomabd.ttf", "ms_sans_serif.ttf"};
+    // Wine's Tahoma Bold is hardly bolder than its regular face at 11 pixels; leaving it out
+    // makes Qt embolden the regular face, which reads as bold like Tahoma Bold on Windows.
+    static const char* const pisma[] = {"tahoma.ttf", "ms_sans_serif.ttf"};
     const QDir wine(QStringLiteral("/usr/share/wine/fonts"));
     for (const char* pismo : pisma) {
         const QString cesta = wine.filePath(QLatin1String(pismo));

@@ -22,6 +22,7 @@ const QColor BarvaMenu(41, 37, 38);
 const QColor BarvaLinky(225, 225, 225);
 const QColor Kastanova(128, 0, 0);
 const QColor TmaveModra(1, 63, 113);
+const char* const NavrhovaGeometrie = "navrhovaGeometrie";
 
 /// An etched line: a row in the button-shadow colour over a row in the button-highlight colour,
 /// drawn from the top edge; a line one pixel high shows only the shadow row.
@@ -43,9 +44,12 @@ protected:
     }
 };
 
+// The captions' face is MS Sans Serif bold. The free MS Sans Serif has no bold face and Qt
+// cannot embolden it, so its metric-close neighbour Liberation Sans (Arial's metrics) stands in.
 QFont pismoPopisku()
 {
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f;
+    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("MS Sans Serif")});
     f.setPixelSize(11);
     f.setBold(true);
     return f;
@@ -205,6 +209,7 @@ void THlavni::vytvorTelo()
         } else {
             label->setGeometry(geometry);
         }
+        label->setProperty(NavrhovaGeometrie, label->geometry());
         return label;
     };
     auto vystraha = [this](const char* name, int left, int top) {
@@ -245,6 +250,31 @@ void THlavni::vytvorTelo()
     stitek("La_RevizeVyhotovil2", QStringLiteral("Revíziu vyhotovil"), {24, 296, 105, 13}, vlevo, &popisek,
            &TmaveModra);
     La_RevizeVyhotovil = stitek("La_RevizeVyhotovil", QString(), {136, 296, 265, 13}, naStred);
+}
+
+void THlavni::zobrazHodnotu(QLabel* label, const QString& text)
+{
+    // A value wider than its label grows the label around its alignment rather than being cut;
+    // what still does not fit inside the window is shown whole in a tooltip. The label's text
+    // stays the value itself: the reports read it back.
+    const QRect navrh = label->property(NavrhovaGeometrie).toRect();
+    const int okraj = 4;
+    const int potreba = label->fontMetrics().horizontalAdvance(text) + 2;
+    QRect r = navrh;
+    if (potreba > navrh.width()) {
+        const Qt::Alignment a = label->alignment();
+        if (a & Qt::AlignRight)
+            r.setLeft(navrh.right() + 1 - potreba);
+        else if (a & Qt::AlignHCenter)
+            r = QRect(navrh.center().x() - potreba / 2, navrh.y(), potreba, navrh.height());
+        else
+            r.setWidth(potreba);
+        r.setLeft(std::max(r.left(), okraj));
+        r.setRight(std::min(r.right(), width() - 1 - okraj));
+    }
+    label->setGeometry(r);
+    label->setText(text);
+    label->setToolTip(potreba > r.width() ? text : QString());
 }
 
 void THlavni::nastavBarvy()

@@ -96,6 +96,7 @@ private:
     void nastavBarvy();
     QAction* akce(const char* name, const QString& caption);
     void pozadujUkonceni();
+    void zobrazHodnotu(QLabel* label, const QString& text);
 
     QString nactiHodnotu(const QString& sql);
     int nactiPocet(const QString& sql);

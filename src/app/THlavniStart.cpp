@@ -83,17 +83,17 @@ bool THlavni::KontrolaStruktury()
 void THlavni::ObnovPrehled()
 {
     const QDate dnes = Dnes();
-    La_Majitel->setText(NactiFirmu());
-    La_Datum->setText(dnes.toString(QStringLiteral("d.M.yyyy")));
-    La_PosledniAktualizace->setText(NactiDatumExportu());
-    La_Spotreb_Celkem->setText(QString::number(PocetSpotrebicu()));
-    La_SpotrebPropad->setText(QString::number(PocetSTerminemPred(dnes)));
-    La_SpotrebPropadMes->setText(QString::number(PocetSTerminemPred(dnes.addMonths(1))));
-    La_Nevyhovujici->setText(QString::number(PocetNevyhovujicich()));
+    zobrazHodnotu(La_Majitel, NactiFirmu());
+    zobrazHodnotu(La_Datum, dnes.toString(QStringLiteral("d.M.yyyy")));
+    zobrazHodnotu(La_PosledniAktualizace, NactiDatumExportu());
+    zobrazHodnotu(La_Spotreb_Celkem, QString::number(PocetSpotrebicu()));
+    zobrazHodnotu(La_SpotrebPropad, QString::number(PocetSTerminemPred(dnes)));
+    zobrazHodnotu(La_SpotrebPropadMes, QString::number(PocetSTerminemPred(dnes.addMonths(1))));
+    zobrazHodnotu(La_Nevyhovujici, QString::number(PocetNevyhovujicich()));
     Im_Vystraha1->setVisible(La_SpotrebPropad->text() != QLatin1String("0"));
     Im_Vystraha2->setVisible(La_SpotrebPropadMes->text() != QLatin1String("0"));
     Im_Vystraha3->setVisible(La_Nevyhovujici->text() != QLatin1String("0"));
-    La_RevizeVyhotovil->setText(NactiZhotovitele());
+    zobrazHodnotu(La_RevizeVyhotovil, NactiZhotovitele());
 }
 
 QString THlavni::nactiHodnotu(const QString& sql)
