@@ -15,7 +15,10 @@ packages=(
   xdg-utils qt6-translations-l10n
 )
 if [ "$want_tests" = 1 ]; then
-  packages+=(xvfb xauth imagemagick poppler-utils nodejs npm clang libclang-rt-14-dev)
+  packages+=(xvfb xauth imagemagick poppler-utils clang libclang-rt-14-dev)
+  # Node.js may come from elsewhere than Debian; Debian's packages only when there is none.
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
 missing=()

@@ -1,0 +1,225 @@
+#include "AppTestSupport.h"
+#include "Chranene.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initAppTest(); }
+
+    void missingDatabase_data();
+    void missingDatabase();
+    void connectionFails_data();
+    void connectionFails();
+    void structure_data();
+    void structure();
+    void tablesFound_data();
+    void tablesFound();
+    void failingOverviewQueryIsReported();
+    void closeDisconnects();
+};
+
+// The fatal warnings end the application through a quit queued to the event loop: the loop
+// ends at its first turn, with status 0, and the window was never shown.
+static void expectQuitRequested(THlavni& window)
+{
+    QVERIFY(window.UkonceniPozadovane());
+    QVERIFY(!window.isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(5000, qApp, &QCoreApplication::quit);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY2(clock.elapsed() < 4000, "the quit request was not queued");
+}
+
+void TestStartup::missingDatabase_data()
+{
+    QTest::addColumn<bool>("directoryInItsPlace");
+    QTest::newRow("no file") << false;
+    QTest::newRow("a directory named Kontrolnik.mdb") << true;
+}
+
+void TestStartup::missingDatabase()
+{
+    QFETCH(bool, directoryInItsPlace);
+    ProgramFolder folder;
+    if (directoryInItsPlace)
+        QVERIFY(QDir().mkdir(folder.databasePath()));
+
+    THlavni window(folder.path());
+    ShownBox seen;
+    auto driver = recordBox(seen);
+    window.FormCreate();
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Omnira - kontrolník"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.text, QStringLiteral("Nebyl nalezen soubor databáze \"") + folder.databasePath() +
+                            QStringLiteral("\". Databázi získáte exportem z programu Omnira.\nAplikace bude "
+                                           "ukončena."));
+    QVERIFY(!window.ADOConnection1.isOpen());
+    expectQuitRequested(window);
+}
+
+void TestStartup::connectionFails_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("text file") << QByteArray("Toto nie je databáza.\n");
+    QByteArray truncated(4096, '\0');
+    truncated[1] = 1;
+    truncated.replace(4, 15, "Standard Jet DB");
+    QTest::newRow("header page only") << truncated;
+    QTest::newRow("random bytes") << QByteArray(3 * 4096, '\x5a');
+}
+
+void TestStartup::connectionFails()
+{
+    QFETCH(QByteArray, content);
+    ProgramFolder folder;
+    QFile file(folder.databasePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    THlavni window(folder.path());
+    ShownBox seen;
+    auto driver = recordBox(seen);
+    window.FormCreate();
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Omnira - kontrolník"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.text, QStringLiteral("Selhalo připojení k databázi. Aplikace bude ukončena."));
+    expectQuitRequested(window);
+}
+
+void TestStartup::structure_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("IniTable missing") << QStringLiteral("app_len_terminy");
+    QTest::newRow("both tables missing: one warning") << QStringLiteral("app_ziadna_tabulka");
+}
+
+void TestStartup::structure()
+{
+    QFETCH(QString, fixture);
+    ProgramFolder folder(qPrintable(fixture));
+    QVERIFY(folder.ok);
+
+    THlavni window(folder.path());
+    int boxes = 0;
+    ShownBox seen;
+    ModalDriver first([&](QWidget* w) {
+        ++boxes;
+        auto* box = qobject_cast<QMessageBox*>(w);
+        seen = {true, box->windowTitle(), box->text(), box->icon()};
+        box->done(0);
+    });
+    window.FormCreate();
+
+    QCOMPARE(boxes, 1);
+    QCOMPARE(seen.title, QStringLiteral("Upozornenie"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.text, QStringLiteral("Struktura databáze je poškozena. Pravděpodobně schází některá tabulka "
+                                       "databáze. Aplikace bude ukončena. Kontaktujte autora programu."));
+    // The overview was not filled.
+    QCOMPARE(window.La_Spotreb_Celkem->text(), QStringLiteral("0"));
+    expectQuitRequested(window);
+}
+
+void TestStartup::tablesFound_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("names in other letter case") << QStringLiteral("app_prazdna") << QString();
+    QTest::newRow("a saved query named IniTable") << QStringLiteral("app_pohlad") << QStringLiteral("Cez pohľad s.r.o.");
+}
+
+void TestStartup::tablesFound()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, owner);
+    ProgramFolder folder(qPrintable(fixture));
+    QVERIFY(folder.ok);
+
+    THlavni window(folder.path());
+    ShownBox seen;
+    auto driver = recordBox(seen);
+    window.FormCreate();
+    QVERIFY(!seen.shown);
+    QVERIFY(!window.UkonceniPozadovane());
+    QVERIFY(window.ADOConnection1.isOpen());
+    QVERIFY(!window.ADODataSet_Funkce->isOpen());
+    QCOMPARE(window.La_Majitel->text(), owner);
+}
+
+// A query of the overview that fails (here a missing column) ends the start-up there: the error
+// goes to the generic error report, the labels already set keep their values, the rest keep
+// their design texts, and the window still opens.
+void TestStartup::failingOverviewQueryIsReported()
+{
+    ProgramFolder folder("app_bez_hodnoceni");
+    QVERIFY(folder.ok);
+    THlavni::Dnes = [] { return QDate(2024, 1, 31); };
+
+    THlavni window(folder.path());
+    ShownBox seen;
+    auto driver = recordBox(seen);
+    SpustChranene([&] { window.FormCreate(); });
+
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Omnira - kontrolník"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QVERIFY2(seen.text.contains(QStringLiteral("CelkoveHodnoceni")), qPrintable(seen.text));
+    QVERIFY(!window.UkonceniPozadovane());
+    QVERIFY(!window.ADODataSet_Funkce->isOpen());
+
+    QCOMPARE(window.La_Majitel->text(), QStringLiteral("Majiteľ a.s."));
+    QCOMPARE(window.La_Datum->text(), QStringLiteral("31.1.2024"));
+    QCOMPARE(window.La_PosledniAktualizace->text(), QStringLiteral("2024-01-30"));
+    QCOMPARE(window.La_Spotreb_Celkem->text(), QStringLiteral("2"));
+    QCOMPARE(window.La_SpotrebPropad->text(), QStringLiteral("1"));
+    QCOMPARE(window.La_SpotrebPropadMes->text(), QStringLiteral("1"));
+    QCOMPARE(window.La_Nevyhovujici->text(), QStringLiteral("0"));
+    QCOMPARE(window.La_RevizeVyhotovil->text(), QString());
+    for (QLabel* mark : {window.Im_Vystraha1, window.Im_Vystraha2, window.Im_Vystraha3})
+        QVERIFY(!mark->isHidden());
+    THlavni::Dnes = [] { return QDate::currentDate(); };
+}
+
+void TestStartup::closeDisconnects()
+{
+    ProgramFolder folder("app_prehled");
+    QVERIFY(folder.ok);
+    QFileInfo before(folder.databasePath());
+    const QByteArray bytes = [&] {
+        QFile f(folder.databasePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    THlavni window(folder.path());
+    window.FormCreate();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.ADOConnection1.isOpen());
+    window.Akce_Konec->trigger();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!window.ADOConnection1.isOpen());
+
+    // Nothing was written to the database.
+    QFile f(folder.databasePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+    QCOMPARE(QFileInfo(folder.databasePath()).lastModified(), before.lastModified());
+}
+
+QTEST_MAIN(TestStartup)
+#include "TestStartup.moc"
