@@ -85,27 +85,33 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     m_view = new PageView(report, this);
     layout->addWidget(m_view, 1);
 
-    QAction* print = addToolAction("Akce_Tisk", texts.print, QStyle::SP_DialogYesButton, QKeySequence::Print);
-    QAction* save =
-        addToolAction("Akce_UlozitPdf", texts.savePdf, QStyle::SP_DialogSaveButton, QKeySequence::Save);
+    QAction* print =
+        addToolAction("Akce_Tisk", texts.print, "document-print", QStyle::SP_FileIcon, QKeySequence::Print);
+    QAction* save = addToolAction("Akce_UlozitPdf", texts.savePdf, "document-save-as",
+                                  QStyle::SP_DialogSaveButton, QKeySequence::Save);
     m_toolBar->addSeparator();
-    QAction* first = addToolAction("Akce_PrvniStrana", texts.firstPage, QStyle::SP_MediaSkipBackward);
-    QAction* previous =
-        addToolAction("Akce_PredchoziStrana", texts.previousPage, QStyle::SP_MediaSeekBackward);
+    QAction* first =
+        addToolAction("Akce_PrvniStrana", texts.firstPage, "go-first", QStyle::SP_MediaSkipBackward);
+    QAction* previous = addToolAction("Akce_PredchoziStrana", texts.previousPage, "go-previous",
+                                      QStyle::SP_MediaSeekBackward);
     m_pageLabel = new QLabel(m_toolBar);
     m_pageLabel->setObjectName(qs("La_Strana"));
     m_pageLabel->setContentsMargins(8, 0, 8, 0);
     m_toolBar->addWidget(m_pageLabel);
-    QAction* next = addToolAction("Akce_DalsiStrana", texts.nextPage, QStyle::SP_MediaSeekForward);
-    QAction* last = addToolAction("Akce_PosledniStrana", texts.lastPage, QStyle::SP_MediaSkipForward);
+    QAction* next = addToolAction("Akce_DalsiStrana", texts.nextPage, "go-next", QStyle::SP_MediaSeekForward);
+    QAction* last =
+        addToolAction("Akce_PosledniStrana", texts.lastPage, "go-last", QStyle::SP_MediaSkipForward);
     m_toolBar->addSeparator();
     QAction* zoomOut =
-        addToolAction("Akce_Zmensit", texts.zoomOut, QStyle::SP_ArrowDown, QKeySequence::ZoomOut);
-    QAction* zoomIn = addToolAction("Akce_Zvetsit", texts.zoomIn, QStyle::SP_ArrowUp, QKeySequence::ZoomIn);
-    QAction* fitWidth = addToolAction("Akce_NaSirku", texts.fitWidth, QStyle::SP_TitleBarMaxButton);
-    QAction* wholePage = addToolAction("Akce_CelaStrana", texts.wholePage, QStyle::SP_TitleBarNormalButton);
+        addToolAction("Akce_Zmensit", texts.zoomOut, "zoom-out", QStyle::SP_ArrowDown, QKeySequence::ZoomOut);
+    QAction* zoomIn =
+        addToolAction("Akce_Zvetsit", texts.zoomIn, "zoom-in", QStyle::SP_ArrowUp, QKeySequence::ZoomIn);
+    QAction* fitWidth =
+        addToolAction("Akce_NaSirku", texts.fitWidth, "zoom-fit-width", QStyle::SP_TitleBarMaxButton);
+    QAction* wholePage =
+        addToolAction("Akce_CelaStrana", texts.wholePage, "zoom-fit-best", QStyle::SP_TitleBarNormalButton);
     m_toolBar->addSeparator();
-    QAction* close = addToolAction("Akce_Zavrit", texts.close, QStyle::SP_DialogCloseButton);
+    QAction* close = addToolAction("Akce_Zavrit", texts.close, "window-close", QStyle::SP_DialogCloseButton);
     for (QAction* action : {first, previous, next, last, zoomOut, zoomIn, fitWidth, wholePage})
         m_toolBar->widgetForAction(action)->setProperty("toolButtonStyle", int(Qt::ToolButtonIconOnly));
 
@@ -131,10 +137,11 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     m_view->setFocus();
 }
 
-QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, QStyle::StandardPixmap icon,
-                                      const QKeySequence& shortcut)
+QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, const char* themeIcon,
+                                      QStyle::StandardPixmap fallback, const QKeySequence& shortcut)
 {
-    QAction* action = m_toolBar->addAction(style()->standardIcon(icon), qs(text));
+    const QIcon icon = QIcon::fromTheme(qs(themeIcon), style()->standardIcon(fallback));
+    QAction* action = m_toolBar->addAction(icon, qs(text));
     action->setObjectName(qs(objectName));
     action->setToolTip(qs(text));
     if (!shortcut.isEmpty())

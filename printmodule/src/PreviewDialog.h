@@ -27,8 +27,8 @@ public:
     void savePdf();
 
 private:
-    QAction* addToolAction(const char* objectName, const char* text, QStyle::StandardPixmap icon,
-                           const QKeySequence& shortcut = {});
+    QAction* addToolAction(const char* objectName, const char* text, const char* themeIcon,
+                           QStyle::StandardPixmap fallback, const QKeySequence& shortcut = {});
     void fail(const std::exception& error);
     void updatePageLabel(int page);
 
