@@ -54,6 +54,7 @@ constexpr ModuleTexts Slovak = {
     .matchDiacritics = "Rozlišovať diakritiku",
     .searchFromStart = "Hľadať od začiatku",
     .searchNext = "Hľadať ďalej",
+    .searching = "Hľadá sa...",
     .found = "Nájdený záznam č. %1.",
     .notFound = "Hľadaný text \"%1\" sa nenašiel.",
 };
@@ -110,6 +111,7 @@ constexpr ModuleTexts Czech = {
     .matchDiacritics = "Rozlišovat diakritiku",
     .searchFromStart = "Hledat od začátku",
     .searchNext = "Hledat další",
+    .searching = "Hledá se...",
     .found = "Nalezen záznam č. %1.",
     .notFound = "Hledaný text \"%1\" nebyl nalezen.",
 };

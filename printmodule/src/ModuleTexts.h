@@ -63,6 +63,7 @@ struct ModuleTexts
     const char* matchDiacritics;
     const char* searchFromStart;
     const char* searchNext;
+    const char* searching;
     const char* found;    ///< %1 record number
     const char* notFound; ///< %1 text searched for
 };

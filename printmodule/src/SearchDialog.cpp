@@ -10,19 +10,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
 
 namespace {
 
-/// How often a long search lets the windows repaint (in records).
-constexpr int RepaintInterval = 1 << 15;
+/// How often a long search reports its progress (in records).
+constexpr int ProgressInterval = 256;
 
 } // namespace
 
@@ -100,11 +100,20 @@ bool SearchDialog::search(bool fromStart)
     }
 
     int hit = -1;
+    bool cancelled = false;
     try {
         BusyCursor busy;
         const int count = m_data.recordCount();
         // recNo counts from 1, so as a row index it is already the record after the current one.
         const int start = fromStart ? 0 : std::max(0, m_data.recNo());
+        // Shown only when the search takes long (a million records), so it can be stopped.
+        QProgressDialog progress(qs(m_texts.searching), qs(m_texts.cancel), start, std::max(start, count),
+                                 this);
+        progress.setObjectName(qs("Tp07_HledaniPrubeh"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(1000);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
         for (int row = start; row < count && hit < 0; ++row) {
             for (const int field : fields) {
                 if (matcher.matches(m_data.text(row, field))) {
@@ -112,8 +121,13 @@ bool SearchDialog::search(bool fromStart)
                     break;
                 }
             }
-            if ((row - start) % RepaintInterval == RepaintInterval - 1)
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if ((row - start) % ProgressInterval == ProgressInterval - 1) {
+                progress.setValue(row);
+                if (progress.wasCanceled()) {
+                    cancelled = true;
+                    break;
+                }
+            }
         }
         if (hit >= 0)
             m_data.setRecNo(hit + 1);
@@ -123,6 +137,10 @@ bool SearchDialog::search(bool fromStart)
         return false;
     }
 
+    if (cancelled) {
+        m_result->clear();
+        return false;
+    }
     if (hit < 0) {
         m_result->clear();
         showModuleMessage(this, QMessageBox::Information, qs(m_texts.notFound).arg(m_text->text()), m_texts);

@@ -55,8 +55,8 @@ int CisloSestavy(const QString& nazevAkce)
 
 QString ParametrySestavy(const QString& datumExportu, const QString& majitel, const QString& zhotovitel)
 {
-    return QStringLiteral("DatumExportuDatabaze|") + datumExportu + QStringLiteral("|MajitelSpotrebicu|") + majitel +
-           QStringLiteral("|ReviziProvedl|") + zhotovitel;
+    return QStringLiteral("DatumExportuDatabaze|") + datumExportu + QStringLiteral("|MajitelSpotrebicu|") +
+           majitel + QStringLiteral("|ReviziProvedl|") + zhotovitel;
 }
 
 QString DotazSestavy(const PrehledovaSestava& sestava, const QDate& limit)

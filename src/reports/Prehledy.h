@@ -12,12 +12,12 @@ struct PrehledovaSestava
 {
     enum class Limit { Zadny, JedenMesic, VyberUzivatele };
 
-    int cislo;             ///< from the action's name, Akce_Sestava01 … Akce_Sestava06
-    const char* titulek;   ///< the action's caption, also the report's title
-    const char* dotaz;     ///< the query; a date-limited one ends in "< " and takes the limit
+    int cislo;           ///< from the action's name, Akce_Sestava01 … Akce_Sestava06
+    const char* titulek; ///< the action's caption, also the report's title
+    const char* dotaz;   ///< the query; a date-limited one ends in "< " and takes the limit
     Limit limit;
-    const char* predloha;  ///< template file in the folder Ses_SK
-    bool rozsirena;        ///< extended call with variant 2, else the standard call
+    const char* predloha; ///< template file in the folder Ses_SK
+    bool rozsirena;       ///< extended call with variant 2, else the standard call
 };
 
 /// The six reports, by number.

@@ -80,7 +80,8 @@ void SpustSestavuStandard(const QString& cestaAplikace, const QString& templateP
 {
     if (!modulExistuje(cestaAplikace))
         return;
-    if (!predlohaExistuje(templatePath, QStringLiteral("Zostavu nie je možné spustiť, nebol nájdený súbor predlohy ")))
+    if (!predlohaExistuje(templatePath,
+                          QStringLiteral("Zostavu nie je možné spustiť, nebol nájdený súbor predlohy ")))
         return;
     TiskovyModul modul(cestaAplikace + QLatin1String(ModulSestav));
     if (!modul.isLoaded())
@@ -100,7 +101,8 @@ void SpustSestavuRozsirenou(const QString& cestaAplikace, const QString& templat
 {
     if (!modulExistuje(cestaAplikace))
         return;
-    if (!predlohaExistuje(templatePath, QStringLiteral("Sestavu nelze spustit, nebyl nalezen soubor předlohy ")))
+    if (!predlohaExistuje(templatePath,
+                          QStringLiteral("Sestavu nelze spustit, nebyl nalezen soubor předlohy ")))
         return;
     TiskovyModul modul(cestaAplikace + QLatin1String(ModulSestav));
     if (!modul.isLoaded())
