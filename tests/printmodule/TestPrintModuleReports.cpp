@@ -1,0 +1,624 @@
+// The print module's report entry points, loaded from the program folder as the application
+// loads them, over test databases read through the real data layer.
+
+#include "Cp1250.h"
+#include "PrintTestSupport.h"
+#include "Tp07.h"
+#include "Tp07DataSetAdapter.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDate>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <dlfcn.h>
+
+using namespace printtest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Parameters = QStringLiteral("DatumExportuDatabaze|12.01.2024 09:30|MajitelSpotrebicu|Nemocnica "
+                                          "Šaľa|ReviziProvedl|ELEKTRO Žilina s.r.o.");
+
+/// The module library, open for the test's lifetime and closed at its end.
+class Module
+{
+public:
+    explicit Module(const char* file)
+        : m_handle(dlopen(QFile::encodeName(binDir() + QString::fromUtf8(file)).constData(),
+                          RTLD_NOW | RTLD_LOCAL))
+    {}
+    ~Module()
+    {
+        if (m_handle)
+            dlclose(m_handle);
+    }
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    bool loaded() const { return m_handle != nullptr; }
+    template <typename F> F entry(const char* name) const
+    {
+        return reinterpret_cast<F>(dlsym(m_handle, name));
+    }
+
+private:
+    void* m_handle;
+};
+
+struct Rendered
+{
+    int result = -1;
+    QString error;
+    QString text;   ///< the PDF's text with every run of white space made one space
+    QString layout; ///< the PDF's text as laid out
+    int pages = 0;
+};
+
+Rendered renderPdf(const Module& module, const QString& templatePath, const QString& title,
+                   const QString& parameters, int variant, Tp07DataSet& data, const QString& pdfPath)
+{
+    const auto render = module.entry<Tp07SestavaDoPdf>("SestavaDoPdf");
+    Rendered out;
+    if (!render)
+        return out;
+    char error[1000] = {};
+    const QByteArray path = Cp1250::encode(templatePath), caption = Cp1250::encode(title),
+                     values = Cp1250::encode(parameters), pdf = Cp1250::encode(pdfPath);
+    out.result =
+        render(path.constData(), caption.constData(), values.isEmpty() ? nullptr : values.constData(),
+               variant, &data, pdf.constData(), error, sizeof error);
+    out.error = Cp1250::decode(error);
+    if (out.result == Tp07Result::Ok) {
+        out.layout = pdfText(pdfPath);
+        out.text = out.layout.simplified();
+        out.pages = pdfPages(pdfPath);
+    }
+    return out;
+}
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int count = 0;
+};
+
+ModalSteps::Step answerBox(SeenBox& seen)
+{
+    return {[](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+            [&seen](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                seen.title = box->windowTitle();
+                seen.text = box->text();
+                seen.icon = box->icon();
+                ++seen.count;
+                box->button(QMessageBox::Ok)->click();
+            }};
+}
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("d.M.yyyy"));
+}
+
+QStringList namesInReportOrder()
+{
+    return {QStringLiteral("Počítač"),
+            QStringLiteral("Vŕtačka príklepová"),
+            QStringLiteral("Rýchlovarná kanvica"),
+            QStringLiteral("Kopírka"),
+            QStringLiteral("Predlžovací kábel"),
+            QStringLiteral("Zváračka"),
+            QStringLiteral("Uhlová brúska")};
+}
+
+/// Text without spaces: pdftotext guesses spaces from the gaps between glyphs and may miss a
+/// narrow one ("5 m" comes out as "5m").
+QString solid(QString text)
+{
+    return text.remove(u' ');
+}
+
+/// The line of the laid-out text that holds the record with that name.
+QString lineOf(const QString& layout, const QString& name)
+{
+    for (const QString& line : layout.split(u'\n')) {
+        if (line.contains(name))
+            return line.simplified();
+    }
+    return QString();
+}
+
+bool unloaded(const char* file)
+{
+    void* still =
+        dlopen(QFile::encodeName(binDir() + QString::fromUtf8(file)).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (still)
+        dlclose(still);
+    return still == nullptr;
+}
+
+} // namespace
+
+class TestPrintModuleReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
+        QApplication::setApplicationDisplayName(QStringLiteral("Omnira - kontrolník"));
+        QVERIFY2(!pdfText(QString()).isNull() ||
+                     QProcess::execute(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) == 0,
+                 "pdftotext (poppler-utils) is needed");
+        QVERIFY(m_dir.isValid());
+    }
+
+    void version()
+    {
+        const Module module("TP07_SLOV.so");
+        QVERIFY(module.loaded());
+        const auto version = module.entry<Tp07OznaceniVerzeDLL>("OznaceniVerzeDLL");
+        QVERIFY(version);
+        QCOMPARE(QString::fromLatin1(version()), QStringLiteral(TP07_EXPECTED_VERSION));
+    }
+
+    void templates_data()
+    {
+        QTest::addColumn<QString>("templateFile");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<QString>("parameters");
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("absent");
+
+        const QStringList withoutNote = {QStringLiteral("Poznámka"), QStringLiteral("Kábel vymenený")};
+        QTest::newRow("all appliances, grouped")
+            << "Ses_SK/Sestava01.fr3" << 2 << Parameters << true
+            << QStringList{u"Názov"_s,         u"Typ"_s,       u"Výrobca"_s, u"Inventárne číslo"_s,
+                           u"Výrobné číslo"_s, u"Hodnotenie"_s}
+            << withoutNote;
+        QTest::newRow("all appliances, extended call without grouping")
+            << u"Ses_SK/Sestava01.fr3"_s << 1 << Parameters << false
+            << QStringList{u"Názov"_s, u"Hodnotenie"_s} << withoutNote;
+        QTest::newRow("appliances due")
+            << "Ses_SK/Sestava02.fr3" << 1 << Parameters << false
+            << QStringList{u"Názov"_s,  u"Typ"_s,       u"Inventárne číslo"_s, u"Výrobné číslo"_s,
+                           u"Budova"_s, u"Miestnosť"_s, u"Dátum revízie"_s,    u"Hodnotenie"_s}
+            << withoutNote;
+        QTest::newRow("all appliances with the note, grouped")
+            << "Ses_SK/Sestava04.fr3" << 2 << Parameters << true
+            << QStringList{u"Názov"_s, u"Hodnotenie"_s, u"Poznámka"_s} << QStringList{};
+        QTest::newRow("appliances due with the note")
+            << "Ses_SK/Sestava05.fr3" << 1 << Parameters << false
+            << QStringList{u"Názov"_s, u"Miestnosť"_s, u"Poznámka"_s} << QStringList{};
+        QTest::newRow("the browser's table print")
+            << "Ses/Sestava02.fr3" << 1 << QString() << false << QStringList{u"Název"_s,
+                                                                             u"Výrobce"_s,
+                                                                             u"Inventární číslo"_s,
+                                                                             u"Místnost"_s,
+                                                                             u"Hmotná odpovědnost"_s,
+                                                                             u"Hodnocení"_s,
+                                                                             u"Poznámka"_s}
+            << QStringList{u"Dátum exportu databázy:"_s, u"Majiteľ spotrebičov:"_s, u"Revíziu vykonal:"_s};
+    }
+
+    // Every record in the data set's order, with its values on its line, the header values by
+    // name, the groups where asked for, and the footer.
+    void templates()
+    {
+        QFETCH(QString, templateFile);
+        QFETCH(int, variant);
+        QFETCH(QString, parameters);
+        QFETCH(bool, grouped);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, absent);
+
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Module module("TP07_SLOV.so");
+        const QString title = QStringLiteral("Celkový prehľad spotrebičov");
+        const Rendered pdf = renderPdf(module, binDir() + templateFile, title, parameters, variant, adapter,
+                                       m_dir.filePath(QStringLiteral("report.pdf")));
+        QCOMPARE(pdf.result, Tp07Result::Ok);
+        QVERIFY(pdf.error.isEmpty());
+        QCOMPARE(pdf.pages, 1);
+
+        QString missing;
+        QVERIFY2(inOrder(pdf.text, {title}), "no title");
+        if (!parameters.isEmpty()) {
+            QVERIFY2(inOrder(pdf.text,
+                             {QStringLiteral("Dátum exportu databázy: 12.01.2024 09:30"),
+                              QStringLiteral("Majiteľ spotrebičov: Nemocnica Šaľa"),
+                              QStringLiteral("Revíziu vykonal: ELEKTRO Žilina s.r.o.")},
+                             &missing),
+                     qPrintable(missing));
+        }
+        // A caption may wrap onto two lines in a narrow column.
+        for (const QString& caption : captions) {
+            for (const QString& word : caption.split(u' '))
+                QVERIFY2(pdf.text.contains(word), qPrintable(caption));
+        }
+        for (const QString& text : absent)
+            QVERIFY2(!pdf.text.contains(text), qPrintable(text));
+
+        const QStringList names = namesInReportOrder();
+        QVERIFY2(inOrder(pdf.text, names, &missing), qPrintable(missing));
+        if (grouped) {
+            QVERIFY2(inOrder(pdf.text,
+                             {u"Budova: Administratíva"_s, u"Miestnosť: Kancelária 12"_s, u"Počítač"_s,
+                              u"Vŕtačka príklepová"_s, u"Miestnosť: Kuchynka"_s, u"Rýchlovarná kanvica"_s,
+                              u"Kopírka"_s, u"Budova: Dielňa"_s, u"Miestnosť: Hala"_s, u"Predlžovací kábel"_s,
+                              u"Zváračka"_s, u"Miestnosť: Sklad"_s, u"Uhlová brúska"_s},
+                             &missing),
+                     qPrintable(missing));
+            QCOMPARE(pdf.text.count(QStringLiteral("Budova: ")), 2);
+            QCOMPARE(pdf.text.count(QStringLiteral("Miestnosť: ")), 4);
+        } else {
+            QVERIFY(!pdf.text.contains(QStringLiteral("Budova: ")));
+        }
+
+        // Each record's own values stand on its line; the evaluation is printed in words.
+        const int typ = adapter.fieldIndex(QStringLiteral("Typ"));
+        const int next = adapter.fieldIndex(QStringLiteral("TerminPristiRev"));
+        for (int row = 0; row < adapter.recordCount(); ++row) {
+            const QString name = adapter.text(row, adapter.fieldIndex(QStringLiteral("Nazev")));
+            const QString line = lineOf(pdf.layout, name);
+            QVERIFY2(solid(line).contains(solid(adapter.text(row, typ))), qPrintable(line));
+            QVERIFY2(solid(line).contains(solid(adapter.text(row, next))), qPrintable(line));
+            const bool passes = adapter.text(row, adapter.fieldIndex(QStringLiteral("CelkoveHodnoceni"))) ==
+                                QStringLiteral("True");
+            QVERIFY2(line.contains(passes ? QStringLiteral(" vyhovuje") : QStringLiteral("nevyhovuje")),
+                     qPrintable(name));
+        }
+        if (captions.contains(QStringLiteral("Poznámka")))
+            QVERIFY(lineOf(pdf.layout, QStringLiteral("Vŕtačka príklepová"))
+                        .contains(QStringLiteral("Kábel vymenený")));
+
+        QVERIFY(pdf.text.contains(QStringLiteral("Počet záznamov: 7")));
+        QVERIFY(pdf.text.contains(QStringLiteral("Vytlačené: ") + today()));
+        QVERIFY(pdf.text.contains(QStringLiteral("Strana 1 z 1")));
+    }
+
+    void czechModuleSpeaksCzech()
+    {
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Module module("TP07.so");
+        const Rendered pdf = renderPdf(module, binDir() + QStringLiteral("Ses/Sestava02.fr3"),
+                                       QStringLiteral("Přehled spotřebičů"), Parameters, 1, adapter,
+                                       m_dir.filePath(QStringLiteral("czech.pdf")));
+        QCOMPARE(pdf.result, Tp07Result::Ok);
+        QString missing;
+        QVERIFY2(inOrder(pdf.text,
+                         {QStringLiteral("Přehled spotřebičů"),
+                          QStringLiteral("Datum exportu databáze: 12.01.2024 09:30"),
+                          QStringLiteral("Majitel spotřebičů: Nemocnica Šaľa"),
+                          QStringLiteral("Revizi provedl: ELEKTRO Žilina s.r.o."),
+                          QStringLiteral("Počet záznamů: 7"), QStringLiteral("Vytištěno: ") + today(),
+                          QStringLiteral("Strana 1 z 1")},
+                         &missing),
+                 qPrintable(missing));
+    }
+
+    void emptyDataSet()
+    {
+        OpenData data(fixture("print_basic"),
+                      QStringLiteral("SELECT * FROM TerminyMereni WHERE TerminPristiRev < #1900-01-01#"));
+        Tp07DataSetAdapter adapter(data.dataSet);
+        QCOMPARE(adapter.recordCount(), 0);
+        const Module module("TP07_SLOV.so");
+        const Rendered pdf =
+            renderPdf(module, binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"), QStringLiteral("Prázdny"),
+                      Parameters, 2, adapter, m_dir.filePath(QStringLiteral("empty.pdf")));
+        QCOMPARE(pdf.result, Tp07Result::Ok);
+        QCOMPARE(pdf.pages, 1);
+        QVERIFY(pdf.text.contains(QStringLiteral("Počet záznamov: 0")));
+        QVERIFY(!pdf.text.contains(QStringLiteral("Budova: ")));
+    }
+
+    // A report over many pages: the pages are numbered n of m, a room that runs over a page
+    // repeats its headers, and every record is printed once.
+    void manyPagesGrouped()
+    {
+        const QString database = m_dir.filePath(QStringLiteral("demo.mdb"));
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {QStringLiteral("--demo"), database, QStringLiteral("--rows"),
+                                    QStringLiteral("1500"), QStringLiteral("--seed"), QStringLiteral("11"),
+                                    QStringLiteral("--today"), QStringLiteral("2024-01-15")}),
+                 0);
+        OpenData data(database, QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Module module("TP07_SLOV.so");
+        const Rendered pdf = renderPdf(module, binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"),
+                                       QStringLiteral("Celkový prehľad spotrebičov"), Parameters, 2, adapter,
+                                       m_dir.filePath(QStringLiteral("demo.pdf")));
+        QCOMPARE(pdf.result, Tp07Result::Ok);
+        QVERIFY(pdf.pages > 10);
+        for (int page = 1; page <= pdf.pages; ++page) {
+            const QString footer = QStringLiteral("Strana %1 z %2").arg(page).arg(pdf.pages);
+            QVERIFY2(pdf.text.contains(footer), qPrintable(footer));
+        }
+        QVERIFY(!pdf.text.contains(QStringLiteral("Strana %1 z").arg(pdf.pages + 1)));
+        QVERIFY(pdf.text.contains(QStringLiteral("Počet záznamov: 1500")));
+
+        static const QRegularExpression evaluation(QStringLiteral("\\b(?:ne)?vyhovuje\\b"));
+        QCOMPARE(int(pdf.text.count(evaluation)), 1500);
+
+        // The buildings in the data set's order, each introduced once and continued on later pages.
+        const int building = adapter.fieldIndex(QStringLiteral("Budova"));
+        QStringList buildings;
+        for (int row = 0; row < adapter.recordCount(); ++row) {
+            const QString name = adapter.text(row, building);
+            if (buildings.isEmpty() || buildings.constLast() != name)
+                buildings << name;
+        }
+        QStringList headers;
+        for (const QString& b : buildings)
+            headers << QStringLiteral("Budova: ") + b;
+        QString missing;
+        QVERIFY2(inOrder(pdf.text, headers, &missing), qPrintable(missing));
+        int continued = 0;
+        for (const QString& b : buildings)
+            continued +=
+                int(pdf.text.count(QStringLiteral("Budova: ") + b + QStringLiteral(" (pokračovanie)")));
+        QVERIFY(continued > 0);
+        const int plain = int(pdf.text.count(QStringLiteral("Budova: "))) - continued;
+        QCOMPARE(plain, int(buildings.size()));
+    }
+
+    void templateErrors_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("no template file") << QByteArray() << QStringLiteral("súbor neexistuje.");
+        QTest::newRow("not a template")
+            << QByteArray("<html><body/></html>") << QStringLiteral("súbor nie je predlohou zostavy.");
+        QTest::newRow("broken XML") << QByteArray("<report>\n<column field='Nazev'>\n</report>\n")
+                                    << QStringLiteral("chybný zápis na riadku 3, stĺpci *.");
+        QTest::newRow("a column the data lacks")
+            << QByteArray("<report><column field='Nazev'/><column field='Farba'/></report>")
+            << QStringLiteral("údaje neobsahujú stĺpec \"Farba\", ktorý predloha používa.");
+    }
+
+    // The module says what is wrong in its own box and shows no preview; the windowless entry
+    // gives the same message with its code.
+    void templateErrors()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString path = m_dir.filePath(QStringLiteral("Zlá predloha.fr3"));
+        QFile::remove(path);
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        // "*" in the reason stands for a number the XML parser decides (the column of an error).
+        const QRegularExpression message(
+            QStringLiteral("^") +
+            QRegularExpression::escape(
+                QStringLiteral("Predlohu zostavy \"%1\" nie je možné načítať: %2").arg(path, reason))
+                .replace(QStringLiteral("\\*"), QStringLiteral("\\d+")) +
+            QStringLiteral("$"));
+
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Module module("TP07_SLOV.so");
+        const Rendered pdf = renderPdf(module, path, QStringLiteral("X"), Parameters, 1, adapter,
+                                       m_dir.filePath(QStringLiteral("bad.pdf")));
+        QCOMPARE(pdf.result, Tp07Result::TemplateError);
+        QVERIFY2(message.match(pdf.error).hasMatch(), qPrintable(pdf.error));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("bad.pdf"))));
+
+        SeenBox seen;
+        ModalSteps steps({answerBox(seen)});
+        const auto report = module.entry<Tp07SestavaStandard>("SestavaStandard");
+        const QByteArray encoded = Cp1250::encode(path);
+        report(qApp, encoded.constData(), "X", nullptr, 1, &adapter);
+        QVERIFY(steps.allDone());
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(seen.title, QStringLiteral("Tlačový modul"));
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(seen.text, pdf.error);
+    }
+
+    void dataReadErrors_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<int>("failAfter");
+
+        QTest::newRow("while grouping, before the preview") << 2 << 5;
+        QTest::newRow("while painting a page in the preview") << 1 << 20;
+    }
+
+    // A data set that fails as a damaged file does: the module's own box names the error, the
+    // preview (if it opened) closes, and the call returns normally.
+    void dataReadErrors()
+    {
+        QFETCH(int, variant);
+        QFETCH(int, failAfter);
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        WatchedDataSet failing(adapter, failAfter);
+        const Module module("TP07_SLOV.so");
+        const QString message =
+            QStringLiteral("Pri čítaní údajov nastala chyba: Stránka 7 súboru je poškodená.");
+
+        SeenBox seen;
+        ModalSteps steps({answerBox(seen)});
+        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"));
+        module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "X", nullptr, variant,
+                                                               1, &failing);
+        QVERIFY(steps.allDone());
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.text, message);
+        QVERIFY(!QApplication::activeModalWidget());
+
+        failing.resetReads();
+        const Rendered pdf =
+            renderPdf(module, binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"), QStringLiteral("X"),
+                      Parameters, variant, failing, m_dir.filePath(QStringLiteral("damaged.pdf")));
+        QCOMPARE(pdf.result, Tp07Result::DataError);
+        QCOMPARE(pdf.error, message);
+    }
+
+    void noDataSet()
+    {
+        const Module module("TP07_SLOV.so");
+        SeenBox seen;
+        ModalSteps steps({answerBox(seen)});
+        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava02.fr3"));
+        module.entry<Tp07SestavaStandard>("SestavaStandard")(qApp, path.constData(), "X", nullptr, 1,
+                                                             nullptr);
+        QVERIFY(steps.allDone());
+        QCOMPARE(seen.text, QStringLiteral("Zostave neboli odovzdané žiadne údaje."));
+    }
+
+    // The preview of a large report opens having read only what its first pages show, pages
+    // through, and saves the same report as a PDF.
+    void preview()
+    {
+        const QString database = m_dir.filePath(QStringLiteral("preview.mdb"));
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {QStringLiteral("--demo"), database, QStringLiteral("--rows"),
+                                    QStringLiteral("4000"), QStringLiteral("--seed"), QStringLiteral("5")}),
+                 0);
+        OpenData data(database, QStringLiteral("SELECT * FROM TerminyMereni"));
+        Tp07DataSetAdapter adapter(data.dataSet);
+        WatchedDataSet watched(adapter);
+        const int columns = 9; // of Sestava02.fr3
+        const QString saved = m_dir.filePath(QStringLiteral("náhľad.pdf"));
+        const QString title = QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca");
+
+        QString windowTitle, firstLabel, secondLabel;
+        qint64 readsWhenShown = -1;
+        bool pageHasInk = false;
+        bool savedWhileOpen = false;
+        ModalSteps steps({
+            {named(QStringLiteral("Tp07_Nahled")),
+             [&](QWidget* preview) {
+                 windowTitle = preview->windowTitle();
+                 firstLabel = preview->findChild<QLabel*>(QStringLiteral("La_Strana"))->text();
+                 const QImage shot = preview->grab().toImage();
+                 readsWhenShown = watched.reads();
+                 for (int y = shot.height() / 4; y < shot.height() * 3 / 4 && !pageHasInk; y += 2) {
+                     for (int x = shot.width() / 4; x < shot.width() * 3 / 4; x += 2) {
+                         if (qGray(shot.pixel(x, y)) < 60) {
+                             pageHasInk = true;
+                             break;
+                         }
+                     }
+                 }
+                 preview->findChild<QAction*>(QStringLiteral("Akce_DalsiStrana"))->trigger();
+                 secondLabel = preview->findChild<QLabel*>(QStringLiteral("La_Strana"))->text();
+                 QAction* save = preview->findChild<QAction*>(QStringLiteral("Akce_UlozitPdf"));
+                 QTimer::singleShot(0, save, &QAction::trigger);
+             }},
+            {[](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+             [&](QWidget* w) {
+                 auto* dialog = qobject_cast<QFileDialog*>(w);
+                 dialog->selectFile(saved);
+                 static_cast<QDialog*>(dialog)->accept();
+             }},
+            {named(QStringLiteral("Tp07_Nahled")),
+             [&](QWidget* preview) {
+                 savedWhileOpen = QFile::exists(saved);
+                 preview->findChild<QAction*>(QStringLiteral("Akce_Zavrit"))->trigger();
+             }},
+        });
+        const Module module("TP07_SLOV.so");
+        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava02.fr3"));
+        const QByteArray caption = Cp1250::encode(title);
+        module.entry<Tp07SestavaStandard>("SestavaStandard")(qApp, path.constData(), caption.constData(),
+                                                             nullptr, 1, &watched);
+        QVERIFY(steps.allDone());
+        QVERIFY(!steps.timedOut());
+
+        QCOMPARE(windowTitle, QStringLiteral("Náhľad zostavy - ") + title);
+        static const QRegularExpression pageOf(QStringLiteral("^Strana 1 z (\\d+)$"));
+        const QRegularExpressionMatch match = pageOf.match(firstLabel);
+        QVERIFY2(match.hasMatch(), qPrintable(firstLabel));
+        const int pages = match.captured(1).toInt();
+        QVERIFY(pages > 50);
+        QCOMPARE(secondLabel, QStringLiteral("Strana 2 z %1").arg(pages));
+        QVERIFY(pageHasInk);
+        QVERIFY2(readsWhenShown >= columns && readsWhenShown < 5 * 40 * columns,
+                 qPrintable(QString::number(readsWhenShown)));
+
+        QVERIFY(savedWhileOpen);
+        QCOMPARE(pdfPages(saved), pages);
+        const QString text = pdfText(saved).simplified();
+        QVERIFY(text.contains(QStringLiteral("Strana %1 z %1").arg(pages)));
+        QVERIFY(text.contains(QStringLiteral("Počet záznamov: 4000")));
+    }
+
+    // Loaded, called and unloaded again and again, with the preview and the search opened and
+    // closed each time: the library really goes away and Qt works on without it.
+    void repeatedLoading()
+    {
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"));
+        for (int round = 0; round < 4; ++round) {
+            for (const char* file : {"TP07_SLOV.so", "TP07.so"}) {
+                {
+                    const Module module(file);
+                    QVERIFY(module.loaded());
+                    QCOMPARE(QString::fromLatin1(module.entry<Tp07OznaceniVerzeDLL>("OznaceniVerzeDLL")()),
+                             QStringLiteral(TP07_EXPECTED_VERSION));
+                    const Rendered pdf = renderPdf(module, binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"),
+                                                   QStringLiteral("Kolo"), Parameters, 2, adapter,
+                                                   m_dir.filePath(QStringLiteral("round.pdf")));
+                    QCOMPARE(pdf.result, Tp07Result::Ok);
+
+                    ModalSteps steps(
+                        {{named(QStringLiteral("Tp07_Nahled")),
+                          [](QWidget* w) {
+                              QTimer::singleShot(0, w, [w] {
+                                  w->findChild<QAction*>(QStringLiteral("Akce_Zvetsit"))->trigger();
+                                  w->findChild<QAction*>(QStringLiteral("Akce_Zavrit"))->trigger();
+                              });
+                          }},
+                         {named(QStringLiteral("Tp07_Hledani")), [](QWidget* w) { w->close(); }}});
+                    module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Kolo",
+                                                                           nullptr, 2, 1, &adapter);
+                    module.entry<Tp07Hledat>("Hledat")(qApp, &adapter);
+                    QVERIFY(steps.allDone());
+                }
+                QVERIFY2(unloaded(file), file);
+                // Qt goes on with its caches and windows after the module's code is gone.
+                QApplication::processEvents();
+                QWidget window;
+                window.setWindowTitle(QStringLiteral("Po module"));
+                window.show();
+                QImage image(200, 50, QImage::Format_RGB32);
+                QPainter painter(&image);
+                QFont font;
+                font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+                font.setPixelSize(20);
+                painter.setFont(font);
+                painter.drawText(QPointF(5, 30), QStringLiteral("Vŕtačka"));
+                QApplication::processEvents();
+            }
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestPrintModuleReports)
+#include "TestPrintModuleReports.moc"

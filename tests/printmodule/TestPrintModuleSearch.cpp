@@ -1,0 +1,283 @@
+// The print module's search dialog (Hledat) over a test database, driven as a user would.
+
+#include "PrintTestSupport.h"
+#include "Tp07.h"
+#include "Tp07DataSetAdapter.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <dlfcn.h>
+
+using namespace printtest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Search
+{
+    Search() = default;
+    Search(const char* text, const char* column = "", bool matchCase = false, bool matchDiacritics = false,
+           bool fromStart = true)
+        : text(QString::fromUtf8(text)), column(QString::fromUtf8(column)), matchCase(matchCase),
+          matchDiacritics(matchDiacritics), fromStart(fromStart)
+    {}
+
+    QString text;
+    QString column; ///< empty: all columns
+    bool matchCase = false;
+    bool matchDiacritics = false;
+    bool fromStart = true;
+};
+
+struct Outcome
+{
+    QString dialogTitle;
+    QStringList buttons;
+    QString result;  ///< the dialog's result line after the search
+    QString boxText; ///< a message box the search showed
+    QString boxTitle;
+    bool closed = false;
+};
+
+/// Opens the module's search on the data set, runs one search and closes the dialog.
+Outcome runSearch(const char* moduleFile, Tp07DataSet& data, const Search& search)
+{
+    Outcome out;
+    ModalSteps steps({
+        {named(QStringLiteral("Tp07_Hledani")),
+         [&](QWidget* dialog) {
+             out.dialogTitle = dialog->windowTitle();
+             for (const char* name : {"Tl_OdZacatku", "Tl_Dalsi", "Tl_Zavrit"})
+                 out.buttons << dialog->findChild<QPushButton*>(QString::fromLatin1(name))->text();
+             dialog->findChild<QLineEdit*>(QStringLiteral("Ed_HledanyText"))->setText(search.text);
+             auto* column = dialog->findChild<QComboBox*>(QStringLiteral("Cb_Sloupec"));
+             if (!search.column.isEmpty())
+                 column->setCurrentIndex(column->findText(search.column));
+             dialog->findChild<QCheckBox*>(QStringLiteral("Chb_VelikostPismen"))
+                 ->setChecked(search.matchCase);
+             dialog->findChild<QCheckBox*>(QStringLiteral("Chb_Diakritika"))
+                 ->setChecked(search.matchDiacritics);
+             auto* button = dialog->findChild<QPushButton*>(search.fromStart ? QStringLiteral("Tl_OdZacatku")
+                                                                             : QStringLiteral("Tl_Dalsi"));
+             QTimer::singleShot(0, dialog, [&out, dialog, button] {
+                 QTest::mouseClick(button, Qt::LeftButton);
+                 out.result = dialog->findChild<QLabel*>(QStringLiteral("La_Vysledek"))->text();
+                 dialog->findChild<QPushButton*>(QStringLiteral("Tl_Zavrit"))->click();
+                 out.closed = true;
+             });
+         }},
+        {[](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+         [&](QWidget* w) {
+             auto* box = qobject_cast<QMessageBox*>(w);
+             out.boxText = box->text();
+             out.boxTitle = box->windowTitle();
+             box->button(QMessageBox::Ok)->click();
+         }},
+    });
+    void* module = dlopen(QFile::encodeName(binDir() + QString::fromLatin1(moduleFile)).constData(),
+                          RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        return out;
+    reinterpret_cast<Tp07Hledat>(dlsym(module, "Hledat"))(qApp, &data);
+    dlclose(module);
+    return out;
+}
+
+/// Notes the text of any message box that shows while it lives, and answers it.
+class Boxes
+{
+public:
+    Boxes()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                box && box->isVisible()) {
+                texts << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        m_timer.start();
+    }
+
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Search)
+
+class TestPrintModuleSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
+        QApplication::setApplicationDisplayName(QStringLiteral("Omnira - kontrolník"));
+    }
+
+    // Records in the data set's order: 1 Počítač, 2 Vŕtačka príklepová (Bosch), 3 Rýchlovarná
+    // kanvica, 4 Kopírka, 5 Predlžovací kábel, 6 Zváračka, 7 Uhlová brúska (Bosch).
+    void search_data()
+    {
+        QTest::addColumn<Search>("search");
+        QTest::addColumn<int>("startAt");
+        QTest::addColumn<int>("expected"); // -1: not found
+
+        QTest::newRow("plain letters find the diacritics") << Search("vrtacka") << 5 << 2;
+        QTest::newRow("from the first record") << Search("bosch") << 7 << 2;
+        QTest::newRow("next passes the current record") << Search("bosch", "", false, false, false) << 2 << 7;
+        QTest::newRow("next from before the first hit") << Search("bosch", "", false, false, false) << 1 << 2;
+        QTest::newRow("next after the last hit") << Search("bosch", "", false, false, false) << 7 << -1;
+        QTest::newRow("part of a value in another column") << Search("kancel") << 4 << 1;
+        QTest::newRow("one column only, not there") << Search("kancel", "Nazev") << 4 << -1;
+        QTest::newRow("one column only, there") << Search("kancel", "Mistnost") << 4 << 1;
+        QTest::newRow("letter case kept, wrong case") << Search("vŕtačka", "", true) << 1 << -1;
+        QTest::newRow("letter case kept, right case") << Search("Vŕtačka", "", true) << 1 << 2;
+        QTest::newRow("diacritics kept, without them") << Search("kopirka", "", false, true) << 1 << -1;
+        QTest::newRow("diacritics kept, with them") << Search("KOPÍRKA", "", false, true) << 1 << 4;
+        QTest::newRow("nothing like it") << Search("chladnička") << 3 << -1;
+    }
+
+    void search()
+    {
+        QFETCH(Search, search);
+        QFETCH(int, startAt);
+        QFETCH(int, expected);
+        OpenData data(fixture("print_basic"), QueryAll);
+        data.dataSet.setRecNo(startAt);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        QSignalSpy moved(&data.dataSet, &DataSet::dataChange);
+
+        const Outcome out = runSearch("TP07_SLOV.so", adapter, search);
+        QVERIFY(out.closed);
+        if (expected > 0) {
+            QCOMPARE(data.dataSet.recNo(), expected);
+            QVERIFY(moved.count() >= 1);
+            QCOMPARE(out.result, QStringLiteral("Nájdený záznam č. %1.").arg(expected));
+            QVERIFY(out.boxText.isEmpty());
+        } else {
+            QCOMPARE(data.dataSet.recNo(), startAt);
+            QCOMPARE(out.boxTitle, QStringLiteral("Tlačový modul"));
+            QCOMPARE(out.boxText, QStringLiteral("Hľadaný text \"%1\" sa nenašiel.").arg(search.text));
+            QVERIFY(out.result.isEmpty());
+        }
+    }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("notFound");
+
+        QTest::newRow("TP07.so, Czech")
+            << "TP07.so" << u"Hledat"_s << QStringList{u"Hledat od začátku"_s, u"Hledat další"_s, u"Zavřít"_s}
+            << "Hledaný text \"xyz\" nebyl nalezen.";
+        QTest::newRow("TP07_SLOV.so, Slovak")
+            << "TP07_SLOV.so" << u"Hľadať"_s
+            << QStringList{u"Hľadať od začiatku"_s, u"Hľadať ďalej"_s, u"Zavrieť"_s}
+            << "Hľadaný text \"xyz\" sa nenašiel.";
+    }
+
+    void languages()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, title);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, notFound);
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Outcome out = runSearch(module.toLatin1().constData(), adapter, Search("xyz"));
+        QCOMPARE(out.dialogTitle, title);
+        QCOMPARE(out.buttons, buttons);
+        QCOMPARE(out.boxText, notFound);
+    }
+
+    // A read error part way through the data is reported by the module, and the record stays.
+    void readError()
+    {
+        OpenData data(fixture("print_basic"), QueryAll);
+        data.dataSet.setRecNo(3);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        WatchedDataSet failing(adapter, 30);
+        const Outcome out = runSearch("TP07.so", failing, Search("chladnička"));
+        QVERIFY(out.closed);
+        QCOMPARE(out.boxText, QStringLiteral("Při čtení dat nastala chyba: Stránka 7 súboru je poškodená."));
+        QCOMPARE(data.dataSet.recNo(), 3);
+    }
+
+    // A search that takes long shows its progress and can be stopped; the record stays.
+    void longSearchCanBeStopped()
+    {
+        QTemporaryDir dir;
+        const QString database = dir.filePath(u"long.mdb"_s);
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {u"--demo"_s, database, u"--rows"_s, u"3000"_s, u"--seed"_s, u"3"_s}),
+                 0);
+        OpenData data(database, u"SELECT * FROM TerminyMereni"_s);
+        data.dataSet.setRecNo(10);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        WatchedDataSet slow(adapter);
+        slow.setDelay(200);
+        const qint64 everything = qint64(adapter.recordCount()) * adapter.fieldCount();
+
+        bool progressShown = false;
+        QString boxText;
+        ModalSteps steps({
+            {named(u"Tp07_Hledani"_s),
+             [](QWidget* dialog) {
+                 dialog->findChild<QLineEdit*>(u"Ed_HledanyText"_s)->setText(u"nikde nič také"_s);
+                 QTimer::singleShot(0, dialog, [dialog] {
+                     dialog->findChild<QPushButton*>(u"Tl_OdZacatku"_s)->click();
+                     dialog->findChild<QPushButton*>(u"Tl_Zavrit"_s)->click();
+                 });
+             }},
+            {named(u"Tp07_HledaniPrubeh"_s),
+             [&](QWidget* progress) {
+                 progressShown = true;
+                 qobject_cast<QProgressDialog*>(progress)->cancel();
+             }},
+        });
+        Boxes boxes;
+        void* module =
+            dlopen(QFile::encodeName(binDir() + u"TP07_SLOV.so"_s).constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY(module);
+        reinterpret_cast<Tp07Hledat>(dlsym(module, "Hledat"))(qApp, &slow);
+        dlclose(module);
+        QVERIFY(progressShown);
+        QVERIFY(steps.allDone());
+        QVERIFY2(slow.reads() < everything, qPrintable(QString::number(slow.reads())));
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(data.dataSet.recNo(), 10);
+    }
+
+    // Searching an empty data set finds nothing and says so.
+    void emptyDataSet()
+    {
+        OpenData data(fixture("print_basic"),
+                      QStringLiteral("SELECT * FROM TerminyMereni WHERE TerminPristiRev < #1900-01-01#"));
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Outcome out = runSearch("TP07_SLOV.so", adapter, Search("a"));
+        QCOMPARE(out.boxText, QStringLiteral("Hľadaný text \"a\" sa nenašiel."));
+        QCOMPARE(data.dataSet.recNo(), -1);
+    }
+};
+
+QTEST_MAIN(TestPrintModuleSearch)
+#include "TestPrintModuleSearch.moc"
