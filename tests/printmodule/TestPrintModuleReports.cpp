@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <dlfcn.h>
@@ -158,9 +159,9 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
         QApplication::setApplicationDisplayName(QStringLiteral("Omnira - kontrolník"));
-        QVERIFY2(!pdfText(QString()).isNull() ||
-                     QProcess::execute(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) == 0,
-                 "pdftotext (poppler-utils) is needed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+                     !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty(),
+                 "pdftotext and pdfinfo (poppler-utils) are needed");
         QVERIFY(m_dir.isValid());
     }
 
