@@ -8,12 +8,16 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -564,6 +568,56 @@ private slots:
         const QString text = pdfText(saved).simplified();
         QVERIFY(text.contains(QStringLiteral("Strana %1 z %1").arg(pages)));
         QVERIFY(text.contains(QStringLiteral("Počet záznamov: 4000")));
+    }
+
+    // Printing from the preview goes through the print dialog and paints the same pages; here
+    // the printer writes to a file, as "Print to File" does.
+    void printing()
+    {
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const QString printed = m_dir.filePath(QStringLiteral("vytlacene.pdf"));
+        QFile::remove(printed);
+        bool dialogSeen = false;
+        ModalSteps steps({
+            {named(QStringLiteral("Tp07_Nahled")),
+             [](QWidget* preview) {
+                 QTimer::singleShot(0, preview, [preview] {
+                     preview->findChild<QAction*>(QStringLiteral("Akce_Tisk"))->trigger();
+                 });
+             }},
+            {[](QWidget* w) { return qobject_cast<QPrintDialog*>(w) != nullptr; },
+             [&](QWidget* w) {
+                 dialogSeen = true;
+                 auto* dialog = qobject_cast<QPrintDialog*>(w);
+                 // Qt's own print dialog: its printer list ends with the file printer.
+                 auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                 auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                 if (printers && file) {
+                     printers->setCurrentIndex(printers->count() - 1);
+                     file->setText(printed);
+                 }
+                 dialog->accept();
+             }},
+            {named(QStringLiteral("Tp07_Nahled")),
+             [](QWidget* preview) {
+                 preview->findChild<QAction*>(QStringLiteral("Akce_Zavrit"))->trigger();
+             }},
+        });
+        const Module module("TP07_SLOV.so");
+        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"));
+        module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Tla\xe8", nullptr, 2,
+                                                               1, &adapter);
+        QVERIFY(steps.allDone());
+        QVERIFY(dialogSeen);
+        QCOMPARE(pdfPages(printed), 1);
+        const QString text = pdfText(printed).simplified();
+        QString missing;
+        QVERIFY2(inOrder(text,
+                         QStringList{QStringLiteral("Tlač"), QStringLiteral("Budova: Administratíva")} +
+                             namesInReportOrder() + QStringList{QStringLiteral("Strana 1 z 1")},
+                         &missing),
+                 qPrintable(missing));
     }
 
     // Loaded, called and unloaded again and again, with the preview and the search opened and
