@@ -1,0 +1,76 @@
+#include "Export1.h"
+
+#include "BusyCursor.h"
+#include "DataError.h"
+#include "DelimitedWriter.h"
+#include "Dialogy.h"
+#include "ExportError.h"
+#include "ExportFile.h"
+#include "XmlElement.h"
+#include "XmlWriter.h"
+
+#include <QCoreApplication>
+#include <exception>
+
+void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char separator,
+                 const QString& fileName)
+{
+    BusyCursor busy;
+    ExportFile file(fileName);
+    if (!file.open())
+        throw ExportError(file.errorString());
+
+    DelimitedWriter writer(dataSet, header, trailingSeparator, separator);
+    // The windows repaint during a long export, but no user command runs: none can move, change
+    // or close the data set under the writer.
+    writer.setAfterRecord([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    if (!writer.write(file.device())) {
+        file.setWriteError(writer.errorString());
+        throw ExportError(file.errorString());
+    }
+    if (!file.commit())
+        throw ExportError(file.errorString());
+}
+
+void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootName,
+                 const QStringList* attributes)
+{
+    QString failure;
+    try {
+        XmlElement root(rootName);
+        if (attributes) {
+            for (qsizetype i = 0; i + 1 < attributes->size(); i += 2)
+                PridejAtribut(root, attributes->at(i), attributes->at(i + 1));
+        }
+        XmlWriter writer(dataSet, std::move(root));
+        if (!writer.check())
+            throw ExportError(writer.errorString());
+
+        ExportFile file(fileName);
+        if (!file.open())
+            throw ExportError(file.errorString());
+        if (!writer.write(file.device())) {
+            file.setWriteError(writer.errorString());
+            throw ExportError(file.errorString());
+        }
+        if (!file.commit())
+            throw ExportError(file.errorString());
+        return;
+    } catch (const ExportError& e) {
+        failure = e.message();
+    } catch (const DataError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("neznáma chyba");
+    }
+    ZobrazInfo(QStringLiteral("XML dokument se nepodařilo vytvořit: \r\n") + failure);
+}
+
+void PridejAtribut(XmlElement& element, const QString& name, const QString& value)
+{
+    if (!XmlElement::isValidName(name))
+        throw ExportError(QStringLiteral("Atribút „%1“ nie je platný názov XML.").arg(name));
+    element.setAttribute(name, value);
+}

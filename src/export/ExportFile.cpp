@@ -1,0 +1,127 @@
+#include "ExportFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+enum class TargetKind { Absent, RegularFile, Directory, CharacterDevice, OtherSpecial };
+
+TargetKind targetKind(const QString& fileName)
+{
+    struct stat info;
+    // Follows symbolic links: what matters is what would be written.
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return TargetKind::Absent;
+    if (S_ISREG(info.st_mode))
+        return TargetKind::RegularFile;
+    if (S_ISDIR(info.st_mode))
+        return TargetKind::Directory;
+    if (S_ISCHR(info.st_mode))
+        return TargetKind::CharacterDevice;
+    return TargetKind::OtherSpecial;
+}
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+ExportFile::ExportFile(QString fileName) : m_fileName(std::move(fileName)) {}
+
+ExportFile::~ExportFile()
+{
+    discard();
+}
+
+bool ExportFile::open()
+{
+    const QString shownName = QDir::toNativeSeparators(m_fileName);
+    const auto fail = [&](const QString& reason) {
+        m_error = QStringLiteral("Súbor „%1“ sa nepodarilo vytvoriť: %2").arg(shownName, reason);
+        return false;
+    };
+
+    switch (targetKind(m_fileName)) {
+    case TargetKind::Directory:
+        return fail(systemErrorText(EISDIR));
+    case TargetKind::OtherSpecial:
+        // A pipe would block until someone reads it, and replacing a socket or a block device
+        // with a file is never what was meant.
+        return fail(QStringLiteral("nie je to obyčajný súbor"));
+    case TargetKind::CharacterDevice:
+        m_deviceFile = std::make_unique<QFile>(m_fileName);
+        if (!m_deviceFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            const QString reason = m_deviceFile->errorString();
+            m_deviceFile.reset();
+            return fail(reason);
+        }
+        return true;
+    case TargetKind::Absent:
+    case TargetKind::RegularFile:
+        break;
+    }
+
+    m_saveFile = std::make_unique<QSaveFile>(m_fileName);
+    // Without the fallback an unwritable folder is an error instead of a truncated old file.
+    m_saveFile->setDirectWriteFallback(false);
+    if (!m_saveFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const QString reason = m_saveFile->errorString();
+        m_saveFile.reset();
+        return fail(reason);
+    }
+    return true;
+}
+
+QIODevice& ExportFile::device()
+{
+    Q_ASSERT(m_saveFile || m_deviceFile);
+    if (m_saveFile)
+        return *m_saveFile;
+    return *m_deviceFile;
+}
+
+bool ExportFile::commit()
+{
+    if (m_deviceFile) {
+        m_deviceFile->close();
+        const bool ok = m_deviceFile->error() == QFileDevice::NoError;
+        if (!ok)
+            setWriteError(m_deviceFile->errorString());
+        m_deviceFile.reset();
+        return ok;
+    }
+    if (!m_saveFile)
+        return false;
+    const bool ok = m_saveFile->commit();
+    if (!ok)
+        setWriteError(m_saveFile->errorString());
+    m_saveFile.reset();
+    return ok;
+}
+
+void ExportFile::discard()
+{
+    if (m_saveFile) {
+        m_saveFile->cancelWriting();
+        m_saveFile.reset(); // removes the temporary file
+    }
+    if (m_deviceFile) {
+        m_deviceFile->close();
+        m_deviceFile.reset();
+    }
+}
+
+void ExportFile::setWriteError(const QString& systemError)
+{
+    m_error = QStringLiteral("Do súboru „%1“ sa nepodarilo zapísať: %2")
+                  .arg(QDir::toNativeSeparators(m_fileName), systemError);
+}

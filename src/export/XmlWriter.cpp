@@ -1,0 +1,234 @@
+#include "XmlWriter.h"
+
+#include "DataSet.h"
+#include "DataSetWalk.h"
+#include "OutputBuffer.h"
+#include "ValueFormatter.h"
+
+#include <QIODevice>
+#include <vector>
+
+namespace {
+
+enum class Context { Text, Attribute };
+
+void appendUtf8(char*& dst, char32_t c)
+{
+    if (c < 0x80) {
+        *dst++ = char(c);
+    } else if (c < 0x800) {
+        *dst++ = char(0xC0 | (c >> 6));
+        *dst++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *dst++ = char(0xE0 | (c >> 12));
+        *dst++ = char(0x80 | ((c >> 6) & 0x3F));
+        *dst++ = char(0x80 | (c & 0x3F));
+    } else {
+        *dst++ = char(0xF0 | (c >> 18));
+        *dst++ = char(0x80 | ((c >> 12) & 0x3F));
+        *dst++ = char(0x80 | ((c >> 6) & 0x3F));
+        *dst++ = char(0x80 | (c & 0x3F));
+    }
+}
+
+void appendLiteral(char*& dst, const char* literal)
+{
+    while (*literal)
+        *dst++ = *literal++;
+}
+
+/// Appends text as UTF-8 with the markup characters escaped. In element text every line break
+/// (CR LF, LF or CR) becomes CR LF; in an attribute line breaks and tabs become character
+/// references so that a reader gets them back. Characters that XML 1.0 cannot carry at all
+/// (most control characters, unpaired surrogates) become U+FFFD.
+void appendEscaped(QByteArray& out, const QString& text, Context context)
+{
+    const qsizetype n = text.size();
+    const qsizetype start = out.size();
+    // The longest expansion is a control character as "&#13;" or U+FFFD: at most 6 bytes each.
+    out.resize(start + 6 * n);
+    char* dst = out.data() + start;
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        if (u < 0x80) {
+            switch (u) {
+            case u'&':
+                appendLiteral(dst, "&amp;");
+                continue;
+            case u'<':
+                appendLiteral(dst, "&lt;");
+                continue;
+            case u'>':
+                if (context == Context::Text)
+                    appendLiteral(dst, "&gt;");
+                else
+                    *dst++ = '>';
+                continue;
+            case u'"':
+                if (context == Context::Attribute)
+                    appendLiteral(dst, "&quot;");
+                else
+                    *dst++ = '"';
+                continue;
+            case u'\r':
+                if (context == Context::Text) {
+                    if (i + 1 < n && src[i + 1] == u'\n')
+                        ++i;
+                    appendLiteral(dst, "\r\n");
+                } else {
+                    appendLiteral(dst, "&#13;");
+                }
+                continue;
+            case u'\n':
+                appendLiteral(dst, context == Context::Text ? "\r\n" : "&#10;");
+                continue;
+            case u'\t':
+                if (context == Context::Text)
+                    *dst++ = '\t';
+                else
+                    appendLiteral(dst, "&#9;");
+                continue;
+            default:
+                if (u < 0x20)
+                    appendUtf8(dst, 0xFFFD);
+                else
+                    *dst++ = char(u);
+                continue;
+            }
+        }
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+                appendUtf8(dst, QChar::surrogateToUcs4(u, src[i + 1]));
+                ++i;
+            } else {
+                appendUtf8(dst, 0xFFFD);
+            }
+        } else if (QChar::isLowSurrogate(u) || u == 0xFFFE || u == 0xFFFF) {
+            appendUtf8(dst, 0xFFFD);
+        } else {
+            appendUtf8(dst, u);
+        }
+    }
+    out.resize(dst - out.constData());
+}
+
+bool isBlank(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u != u' ' && u != u'\t' && u != u'\r' && u != u'\n')
+            return false;
+    }
+    return true;
+}
+
+QString invalidName(const QString& what, const QString& name)
+{
+    return QStringLiteral("%1 „%2“ nie je platný názov XML.").arg(what, name);
+}
+
+/// The bytes that frame one field's value, built once per export.
+struct FieldTags
+{
+    QByteArray open;  ///< "    <Name>"
+    QByteArray close; ///< "</Name>" CR LF
+    QByteArray empty; ///< "    <Name/>" CR LF
+};
+
+} // namespace
+
+XmlWriter::XmlWriter(DataSet& dataSet, XmlElement root) : m_dataSet(dataSet), m_root(std::move(root)) {}
+
+bool XmlWriter::check()
+{
+    m_error.clear();
+    if (!XmlElement::isValidName(m_root.name())) {
+        m_error = invalidName(QStringLiteral("Koreňový prvok"), m_root.name());
+        return false;
+    }
+    for (const XmlElement::Attribute& attribute : m_root.attributes()) {
+        if (!XmlElement::isValidName(attribute.first)) {
+            m_error = invalidName(QStringLiteral("Atribút"), attribute.first);
+            return false;
+        }
+    }
+    const int fieldCount = m_dataSet.fieldCount();
+    for (int f = 0; f < fieldCount; ++f) {
+        const QString& name = m_dataSet.fieldDef(f).name;
+        if (!XmlElement::isValidName(name)) {
+            m_error = invalidName(QStringLiteral("Pole"), name);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XmlWriter::write(QIODevice& device)
+{
+    if (!check())
+        return false;
+
+    const int fieldCount = m_dataSet.fieldCount();
+    std::vector<FieldDef> fields;
+    std::vector<FieldTags> tags;
+    fields.reserve(fieldCount);
+    tags.reserve(fieldCount);
+    for (int f = 0; f < fieldCount; ++f) {
+        fields.push_back(m_dataSet.fieldDef(f));
+        const QByteArray name = fields.back().name.toUtf8();
+        tags.push_back({"    <" + name + '>', "</" + name + ">\r\n", "    <" + name + "/>\r\n"});
+    }
+
+    QByteArray rootTag = '<' + m_root.name().toUtf8();
+    for (const XmlElement::Attribute& attribute : m_root.attributes()) {
+        rootTag += ' ' + attribute.first.toUtf8() + "=\"";
+        appendEscaped(rootTag, attribute.second, Context::Attribute);
+        rootTag += '"';
+    }
+
+    DataSetWalk walk(m_dataSet);
+    OutputBuffer out(device);
+    QByteArray& bytes = out.bytes();
+    bytes.append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
+
+    const int rows = m_dataSet.recordCount();
+    if (rows == 0) {
+        bytes.append(rootTag + "/>\r\n");
+    } else {
+        bytes.append(rootTag + ">\r\n");
+        const ValueFormatter formatter;
+        QString text;
+        for (int row = 0; row < rows; ++row) {
+            if (fieldCount == 0) {
+                bytes.append("  <zaznam/>\r\n");
+                continue;
+            }
+            bytes.append("  <zaznam>\r\n");
+            for (int f = 0; f < fieldCount; ++f) {
+                text.truncate(0);
+                formatter.appendText(text, m_dataSet.valueAt(row, f), fields[f]);
+                const FieldTags& tag = tags[f];
+                if (isBlank(text)) {
+                    bytes.append(tag.empty);
+                } else {
+                    bytes.append(tag.open);
+                    appendEscaped(bytes, text, Context::Text);
+                    bytes.append(tag.close);
+                }
+            }
+            bytes.append("  </zaznam>\r\n");
+            if (!out.flushIfFull()) {
+                m_error = out.errorString();
+                return false;
+            }
+        }
+        bytes.append("</" + m_root.name().toUtf8() + ">\r\n");
+    }
+    if (!out.flush()) {
+        m_error = out.errorString();
+        return false;
+    }
+    walk.restore();
+    return true;
+}
