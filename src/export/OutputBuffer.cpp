@@ -9,14 +9,20 @@ OutputBuffer::OutputBuffer(QIODevice& device) : m_device(device)
 
 bool OutputBuffer::flush()
 {
-    if (m_bytes.isEmpty())
-        return true;
-    const qint64 written = m_device.write(m_bytes.constData(), m_bytes.size());
-    if (written != m_bytes.size()) {
-        m_error = m_device.errorString();
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("zapísaná bola len časť údajov");
-        return false;
+    // A file system that fills up takes part of a block before it fails; only the next write
+    // tells why.
+    const char* data = m_bytes.constData();
+    qint64 remaining = m_bytes.size();
+    while (remaining > 0) {
+        const qint64 written = m_device.write(data, remaining);
+        if (written <= 0) {
+            m_error = m_device.errorString();
+            if (m_error.isEmpty())
+                m_error = QStringLiteral("zariadenie neprijalo údaje");
+            return false;
+        }
+        data += written;
+        remaining -= written;
     }
     m_bytes.truncate(0);
     return true;

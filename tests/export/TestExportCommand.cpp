@@ -1,0 +1,361 @@
+#include "Export1.h"
+#include "ExportCommand.h"
+#include "ExportTestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The export command driven through the real file dialog and message boxes.
+class TestExportCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fixExtension_data();
+    void fixExtension();
+    void preconditions_data();
+    void preconditions();
+    void dialogSetUp();
+    void exportsChosenFile_data();
+    void exportsChosenFile();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void remembersConfirmedType();
+    void missingFolderGivesDialogBack();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+const QString DefaultName = QStringLiteral("OmnoraExportDat");
+const QStringList Filters{QStringLiteral("Dokument XML (*.xml)"), QStringLiteral("Database CSV (*.csv)")};
+const QString OverwriteText =
+    QStringLiteral("Súbor s týmto menom na určenej ceste už existuje. Chcete súbor prepísať?");
+
+/// The worked example of the delimited writer as the command writes it: header, "|", no
+/// trailing separator.
+const QByteArray PrikladCsv = QByteArray("Id|Nazev|Poznamka|CelkoveHodnoceni\r\n"
+                                         "1|V\xE0ta\xE8ka|K\xE1"
+                                         "bel_po\x9A"
+                                         "koden\xFD|True\r\n"
+                                         "2|Lampa|riadok1riadok2|False\r\n");
+
+/// Does what a user does in the dialog: picks the file type, types the name, saves.
+std::function<void(QFileDialog&)> choose(const QString& folder, const QString& name, int type)
+{
+    return [folder, name, type](QFileDialog& dialog) {
+        dialog.setDirectory(folder);
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!combo || !edit) {
+            dialog.reject();
+            return;
+        }
+        combo->setCurrentIndex(type - 1);
+        emit combo->activated(type - 1);
+        edit->setText(name);
+        dialog.accept();
+    };
+}
+
+} // namespace
+
+void TestExportCommand::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(QFile::exists(exportCasesPath()), qPrintable(exportCasesPath()));
+}
+
+void TestExportCommand::fixExtension_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("pripona");
+    QTest::addColumn<QString>("fixed");
+
+    const QString csv = QStringLiteral(".csv");
+    const QString xml = QStringLiteral(".xml");
+    QTest::newRow("no extension") << QStringLiteral("/home/u/report") << csv
+                                  << QStringLiteral("/home/u/report.csv");
+    QTest::newRow("other extension") << QStringLiteral("/home/u/report.xml") << csv
+                                     << QStringLiteral("/home/u/report.csv");
+    QTest::newRow("upper case kept") << QStringLiteral("/home/u/Report.CSV") << csv
+                                     << QStringLiteral("/home/u/Report.CSV");
+    QTest::newRow("mixed case kept") << QStringLiteral("/home/u/report.Xml") << xml
+                                     << QStringLiteral("/home/u/report.Xml");
+    QTest::newRow("only the last dot counts")
+        << QStringLiteral("/home/u/a.b.txt") << csv << QStringLiteral("/home/u/a.b.csv");
+    QTest::newRow("trailing dot, csv")
+        << QStringLiteral("/home/u/report.") << csv << QStringLiteral("/home/u/report.csv");
+    QTest::newRow("trailing dot, xml")
+        << QStringLiteral("/home/u/report.") << xml << QStringLiteral("/home/u/report.xml");
+    QTest::newRow("dot in a folder") << QStringLiteral("/home/my.data/report") << csv
+                                     << QStringLiteral("/home/my.data/report.csv");
+    QTest::newRow("dot in a folder, extension kept")
+        << QStringLiteral("/home/my.data/report.csv") << csv << QStringLiteral("/home/my.data/report.csv");
+    QTest::newRow("longer extension")
+        << QStringLiteral("/home/u/report.csvx") << csv << QStringLiteral("/home/u/report.csv");
+    QTest::newRow("only A-Z are folded")
+        << QStringLiteral("/home/u/report.ÇSV") << csv << QStringLiteral("/home/u/report.csv");
+    QTest::newRow("name that is only an extension")
+        << QStringLiteral("/home/u/.xml") << csv << QStringLiteral("/home/u/.csv");
+    QTest::newRow("relative name") << QStringLiteral("report") << xml << QStringLiteral("report.xml");
+}
+
+void TestExportCommand::fixExtension()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, pripona);
+    QFETCH(QString, fixed);
+    QCOMPARE(ExportCommand::fixExtension(chosen, pripona), fixed);
+}
+
+void TestExportCommand::preconditions_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("closed data set") << QString() << QStringLiteral("Databáza nie je aktívna ...");
+    QTest::newRow("no records") << QStringLiteral("Prazdna")
+                                << QStringLiteral("Databáza neobsahuje žiadny záznam ...");
+}
+
+void TestExportCommand::preconditions()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, message);
+
+    OpenTable open(table.isEmpty() ? QStringLiteral("Priklad") : table);
+    if (table.isEmpty())
+        open.dataSet().close();
+    QFileDialog dialog;
+    ModalDriver driver;
+    driver.answerMessageBox();
+    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+
+    QCOMPARE(driver.pending(), 0);
+    QCOMPARE(driver.messages, QStringList{message});
+    QCOMPARE(driver.titles, QStringList{QGuiApplication::applicationDisplayName()});
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join(u',')));
+}
+
+void TestExportCommand::dialogSetUp()
+{
+    OpenTable open(QStringLiteral("Priklad"));
+    QFileDialog dialog;
+    dialog.setDirectory(m_dir.path());
+    const QStringList before = folderEntries(m_dir.path());
+    bool inspected = false;
+    ModalDriver driver;
+    driver.onFileDialog([&](QFileDialog& shown) {
+        inspected = true;
+        QCOMPARE(&shown, &dialog);
+        QCOMPARE(shown.nameFilters(), Filters);
+        QCOMPARE(shown.selectedNameFilter(), Filters.at(0));
+        QCOMPARE(shown.acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(shown.fileMode(), QFileDialog::AnyFile);
+        QVERIFY(shown.testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(shown.testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(shown.defaultSuffix(), QString());
+        QVERIFY(shown.isSizeGripEnabled());
+        auto* edit = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), DefaultName);
+        shown.reject();
+    });
+    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+    if (!inspected || driver.pending() != 0) // a failed check inside the handler left early
+        dialog.reject();
+
+    QVERIFY(inspected);
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY(driver.unexpected.isEmpty());
+    QCOMPARE(folderEntries(m_dir.path()), before);
+    QCOMPARE(ExportCommand::rememberedType(dialog), 1);
+}
+
+void TestExportCommand::exportsChosenFile_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("csv, name without extension")
+        << QStringLiteral("report") << 2 << QStringLiteral("report.csv");
+    QTest::newRow("csv, xml extension replaced")
+        << QStringLiteral("report.xml") << 2 << QStringLiteral("report.csv");
+    QTest::newRow("csv, upper case kept")
+        << QStringLiteral("Report.CSV") << 2 << QStringLiteral("Report.CSV");
+    QTest::newRow("csv, last dot counts") << QStringLiteral("a.b.txt") << 2 << QStringLiteral("a.b.csv");
+    QTest::newRow("xml, name without extension")
+        << QStringLiteral("report") << 1 << QStringLiteral("report.xml");
+    QTest::newRow("xml, trailing dot") << QStringLiteral("report.") << 1 << QStringLiteral("report.xml");
+}
+
+void TestExportCommand::exportsChosenFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, type);
+    QFETCH(QString, written);
+
+    QTemporaryDir base;
+    // A dot in the folder must not count as the file's extension.
+    const QString folder = base.filePath(QStringLiteral("my.data"));
+    QVERIFY(QDir().mkpath(folder));
+
+    OpenTable open(QStringLiteral("Priklad"));
+    QFileDialog dialog;
+    ModalDriver driver;
+    driver.onFileDialog(choose(folder, typed, type));
+    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.messages.join(u'|')));
+    QCOMPARE(folderEntries(folder), QStringList{written});
+    const QByteArray bytes = readFile(QDir(folder).filePath(written));
+    if (type == ExportCommand::TypCsv) {
+        QCOMPARE(bytes, PrikladCsv);
+    } else {
+        const QString reference = base.filePath(QStringLiteral("reference.xml"));
+        ExportDoXML(open.dataSet(), reference, QStringLiteral("data"), nullptr);
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<data>\r\n  <zaznam>\r\n"));
+        QCOMPARE(bytes, readFile(reference));
+    }
+    QCOMPARE(ExportCommand::rememberedType(dialog), type);
+}
+
+void TestExportCommand::overwriteQuestion_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("answered yes") << QStringLiteral("report.csv") << int(QMessageBox::Yes) << true;
+    QTest::newRow("answered no") << QStringLiteral("report.csv") << int(QMessageBox::No) << false;
+    // The question is about the name after the fix: "report" itself is another file.
+    QTest::newRow("only the typed name exists") << QStringLiteral("report") << -1 << true;
+}
+
+void TestExportCommand::overwriteQuestion()
+{
+    QFETCH(QString, existing);
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+
+    QTemporaryDir folder;
+    const QByteArray previous = "previous contents";
+    QVERIFY(writeFile(folder.filePath(existing), previous));
+
+    OpenTable open(QStringLiteral("Priklad"));
+    QFileDialog dialog;
+    ModalDriver driver;
+    driver.onFileDialog(choose(folder.path(), QStringLiteral("report"), ExportCommand::TypCsv));
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    if (answer >= 0) {
+        driver.onMessageBox([&](QMessageBox& box) {
+            icon = box.icon();
+            defaultButton = box.standardButton(box.defaultButton());
+            box.button(QMessageBox::StandardButton(answer))->click();
+        });
+    }
+    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.messages.join(u'|')));
+    if (answer >= 0) {
+        QCOMPARE(driver.messages, QStringList{OverwriteText});
+        QCOMPARE(driver.titles, QStringList{QStringLiteral("Varovanie")});
+        QCOMPARE(icon, QMessageBox::Warning);
+        QCOMPARE(defaultButton, QMessageBox::No);
+    } else {
+        QVERIFY(driver.messages.isEmpty());
+    }
+    const QString report = folder.filePath(QStringLiteral("report.csv"));
+    QCOMPARE(readFile(report), replaced ? PrikladCsv : previous);
+    if (existing != u"report.csv")
+        QCOMPARE(readFile(folder.filePath(existing)), previous);
+}
+
+void TestExportCommand::remembersConfirmedType()
+{
+    OpenTable open(QStringLiteral("Priklad"));
+    QFileDialog dialog;
+    QTemporaryDir folder;
+    QStringList startedOn;
+    ModalDriver driver;
+    const auto noteStart = [&](QFileDialog& shown) { startedOn.append(shown.selectedNameFilter()); };
+
+    // Confirmed as CSV.
+    driver.onFileDialog([&](QFileDialog& shown) {
+        noteStart(shown);
+        choose(folder.path(), QStringLiteral("prvy"), ExportCommand::TypCsv)(shown);
+    });
+    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+    // Switched to XML, then cancelled.
+    driver.onFileDialog([&](QFileDialog& shown) {
+        noteStart(shown);
+        auto* combo = shown.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        shown.reject();
+    });
+    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+    // Starts on CSV again; the default name is proposed again.
+    QString proposed;
+    driver.onFileDialog([&](QFileDialog& shown) {
+        noteStart(shown);
+        proposed = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        shown.reject();
+    });
+    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY(driver.unexpected.isEmpty());
+    QCOMPARE(startedOn, (QStringList{Filters.at(0), Filters.at(1), Filters.at(1)}));
+    QCOMPARE(proposed, DefaultName);
+    QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("prvy.csv")});
+    QCOMPARE(ExportCommand::rememberedType(dialog), ExportCommand::TypCsv);
+}
+
+void TestExportCommand::missingFolderGivesDialogBack()
+{
+    OpenTable open(QStringLiteral("Priklad"));
+    QFileDialog dialog;
+    QTemporaryDir folder;
+    const QString missing = folder.filePath(QStringLiteral("chyba/report"));
+    int shown = 0;
+    ModalDriver driver;
+    driver.onFileDialog([&](QFileDialog& d) {
+        ++shown;
+        choose(folder.path(), missing, ExportCommand::TypCsv)(d);
+    });
+    driver.answerMessageBox();
+    driver.onFileDialog([&](QFileDialog& d) {
+        ++shown;
+        d.reject();
+    });
+    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY(driver.unexpected.isEmpty());
+    QCOMPARE(shown, 2);
+    QCOMPARE(driver.messages.size(), 1);
+    QVERIFY2(
+        driver.messages.at(0).contains(QDir::toNativeSeparators(folder.filePath(QStringLiteral("chyba")))),
+        qPrintable(driver.messages.at(0)));
+    QVERIFY(folderEntries(folder.path()).isEmpty());
+    // Cancelled in the end: the type is not remembered.
+    QCOMPARE(ExportCommand::rememberedType(dialog), 1);
+}
+
+QTEST_MAIN(TestExportCommand)
+#include "TestExportCommand.moc"

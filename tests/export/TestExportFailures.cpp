@@ -1,0 +1,208 @@
+#include "Export1.h"
+#include "ExportError.h"
+#include "ExportTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+// Both writers when the file cannot be written: the error names the file and carries the
+// system's text, the file that was there stays as it was, no temporary file is left, and the
+// data set, its views and the cursor are as they were.
+class TestExportFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void unwritableTarget_data();
+    void unwritableTarget();
+    void fullDevice_data();
+    void fullDevice();
+
+private:
+    /// Runs one writer; the message it reported (CSV: the error thrown, XML: the box shown).
+    QString runExport(const QString& format, DataSet& dataSet, const QString& file);
+
+    QTemporaryDir m_dir;
+    QString m_demo;
+};
+
+namespace {
+
+enum class Target { Directory, MissingFolder, ReadOnlyFolder, FullDisk };
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Target)
+
+void TestExportFailures::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    QVERIFY(m_dir.isValid());
+    // A few hundred realistic records: more than the tiny file system below can hold.
+    m_demo = m_dir.filePath(QStringLiteral("demo.mdb"));
+    QProcess mdbgen;
+    mdbgen.start(QStringLiteral(KONTROLNIK_BIN_DIR "/mdbgen"),
+                 {QStringLiteral("--demo"), m_demo, QStringLiteral("--rows"), QStringLiteral("300"),
+                  QStringLiteral("--today"), QStringLiteral("2024-03-05")});
+    QVERIFY(mdbgen.waitForFinished(60000));
+    QVERIFY2(mdbgen.exitCode() == 0, mdbgen.readAllStandardError().constData());
+}
+
+QString TestExportFailures::runExport(const QString& format, DataSet& dataSet, const QString& file)
+{
+    if (format == u"csv") {
+        try {
+            ExportDoCSV(dataSet, true, false, '|', file);
+        } catch (const ExportError& e) {
+            return e.message();
+        }
+        return {};
+    }
+    ModalDriver driver;
+    driver.answerMessageBox();
+    ExportDoXML(dataSet, file, QStringLiteral("data"), nullptr);
+    const QString message = driver.messages.value(0);
+    const QString prefix = QStringLiteral("XML dokument se nepodařilo vytvořit: \n");
+    if (!driver.unexpected.isEmpty() || driver.messages.size() > 1 || !message.startsWith(prefix))
+        return QStringLiteral("unexpected boxes: ") + driver.messages.join(u'|');
+    return message.mid(prefix.size());
+}
+
+void TestExportFailures::unwritableTarget_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<Target>("target");
+
+    for (const QString format : {QStringLiteral("csv"), QStringLiteral("xml")}) {
+        const QByteArray f = format.toLatin1();
+        QTest::newRow(f + ": folder in place of the file") << format << Target::Directory;
+        QTest::newRow(f + ": folder that does not exist") << format << Target::MissingFolder;
+        QTest::newRow(f + ": read-only folder") << format << Target::ReadOnlyFolder;
+        QTest::newRow(f + ": full disk") << format << Target::FullDisk;
+    }
+}
+
+void TestExportFailures::unwritableTarget()
+{
+    QFETCH(QString, format);
+    QFETCH(Target, target);
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QString folder = scratch.path();
+    QString file = scratch.filePath(QStringLiteral("export.") + format);
+    const QByteArray previous = "the previous export\r\n";
+    std::unique_ptr<TinyTmpfs> tmpfs;
+    int expectedError = 0;
+
+    switch (target) {
+    case Target::Directory:
+        QVERIFY(QDir(folder).mkdir(QFileInfo(file).fileName()));
+        QVERIFY(writeFile(file + QStringLiteral("/inside.txt"), previous));
+        expectedError = EISDIR;
+        break;
+    case Target::MissingFolder:
+        file = scratch.filePath(QStringLiteral("missing/export.") + format);
+        expectedError = ENOENT;
+        break;
+    case Target::ReadOnlyFolder:
+        if (::geteuid() == 0) {
+            // Root writes into any folder whatever its permissions; a read-only file system
+            // stops it.
+            tmpfs = std::make_unique<TinyTmpfs>(folder, 64);
+            if (!tmpfs->isMounted())
+                QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs->error()));
+            QVERIFY(writeFile(file, previous));
+            QVERIFY(tmpfs->makeReadOnly());
+            expectedError = EROFS;
+        } else {
+            QVERIFY(writeFile(file, previous));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            expectedError = EACCES;
+        }
+        break;
+    case Target::FullDisk:
+        tmpfs = std::make_unique<TinyTmpfs>(folder, 16);
+        if (!tmpfs->isMounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: ") + tmpfs->error()));
+        QVERIFY(writeFile(file, previous));
+        expectedError = ENOSPC;
+        break;
+    }
+    const QStringList entriesBefore = folderEntries(folder);
+
+    OpenTable table(QStringLiteral("TerminyMereni"), m_demo);
+    DataSet& dataSet = table.dataSet();
+    dataSet.setRecNo(5);
+    QSignalSpy changes(&dataSet, &DataSet::dataChange);
+
+    const QString message = runExport(format, dataSet, file);
+
+    QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qPrintable(message));
+    QVERIFY2(message.contains(systemText(expectedError)), qPrintable(message));
+    QCOMPARE(folderEntries(folder), entriesBefore);
+    if (target == Target::Directory)
+        QCOMPARE(readFile(file + QStringLiteral("/inside.txt")), previous);
+    else if (target != Target::MissingFolder)
+        QCOMPARE(readFile(file), previous);
+    QCOMPARE(dataSet.recNo(), 5);
+    QVERIFY(!dataSet.controlsDisabled());
+    // Only a walk that began notifies the views, once, on its end.
+    QCOMPARE(changes.count(), target == Target::FullDisk ? 1 : 0);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestExportFailures::fullDevice_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("xml") << QStringLiteral("xml");
+}
+
+void TestExportFailures::fullDevice()
+{
+    QFETCH(QString, format);
+
+    // A device is written in place, never replaced by a file: a node like /dev/full made in a
+    // scratch folder shows both the error and that the node is still a device afterwards.
+    QTemporaryDir scratch;
+    const QString device = scratch.filePath(QStringLiteral("full"));
+    const QByteArray nativeDevice = QFile::encodeName(device);
+    if (::mknod(nativeDevice.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot make a device node: ") + systemText(errno)));
+
+    OpenTable table(QStringLiteral("TerminyMereni"), m_demo);
+    DataSet& dataSet = table.dataSet();
+    dataSet.setRecNo(7);
+
+    const QString message = runExport(format, dataSet, device);
+
+    QVERIFY2(message.contains(systemText(ENOSPC)), qPrintable(message));
+    struct stat info;
+    QCOMPARE(::stat(nativeDevice.constData(), &info), 0);
+    QVERIFY(S_ISCHR(info.st_mode));
+    QCOMPARE(folderEntries(scratch.path()), QStringList{QStringLiteral("full")});
+    QCOMPARE(dataSet.recNo(), 7);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+QTEST_MAIN(TestExportFailures)
+#include "TestExportFailures.moc"
