@@ -4,12 +4,12 @@
 #include "DataError.h"
 #include "DelimitedWriter.h"
 #include "Dialogy.h"
+#include "EventPump.h"
 #include "ExportError.h"
 #include "ExportFile.h"
 #include "XmlElement.h"
 #include "XmlWriter.h"
 
-#include <QCoreApplication>
 #include <exception>
 
 void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char separator,
@@ -23,7 +23,8 @@ void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char sep
     DelimitedWriter writer(dataSet, header, trailingSeparator, separator);
     // The windows repaint during a long export, but no user command runs: none can move, change
     // or close the data set under the writer.
-    writer.setAfterRecord([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    EventPump events;
+    writer.setAfterRecord([&events] { events.step(); });
     if (!writer.write(file.device())) {
         file.setWriteError(writer.errorString());
         throw ExportError(file.errorString());

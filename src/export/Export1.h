@@ -11,7 +11,7 @@ class XmlElement;
 // folder: the target is replaced only by a complete file, and a failure leaves it as it was.
 
 /// Writes the data set as separator-delimited Windows-1250 text (see DelimitedWriter). Shows
-/// the busy cursor and lets the windows repaint after each record, while user input waits.
+/// the busy cursor and lets the windows repaint during the walk, while user input waits.
 /// Throws ExportError when the file cannot be created or written, and passes on DataError from
 /// the data set; the cursor and the data set are restored first.
 void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char separator,

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,8 +66,13 @@ bool ExportFile::open()
             return fail(reason);
         }
         return true;
-    case TargetKind::Absent:
     case TargetKind::RegularFile:
+        // Said with the system's words (a read-only file system, no permission) rather than
+        // QSaveFile's own.
+        if (::access(QFile::encodeName(m_fileName).constData(), W_OK) != 0)
+            return fail(systemErrorText(errno));
+        break;
+    case TargetKind::Absent:
         break;
     }
 

@@ -1,5 +1,6 @@
 #include "ExportTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,12 @@
 #include "ExportTestSupport.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,14 +57,18 @@ std::function<void(QFileDialog&)> choose(const QString& folder, const QString& n
         dialog.setDirectory(folder);
         auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!combo || !edit) {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (!combo || !edit || !save) {
             dialog.reject();
             return;
         }
         combo->setCurrentIndex(type - 1);
         emit combo->activated(type - 1);
         edit->setText(name);
-        dialog.accept();
+        save->click(); // disabled for a name the dialog refuses: the dialog then stays open
+        if (dialog.isVisible())
+            dialog.reject();
     };
 }
 

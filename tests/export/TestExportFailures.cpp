@@ -40,7 +40,7 @@ private:
 
 namespace {
 
-enum class Target { Directory, MissingFolder, ReadOnlyFolder, FullDisk };
+enum class Target { Directory, MissingFolder, ReadOnlyFolder, ReadOnlyFolderNewFile, FullDisk };
 
 QString systemText(int error)
 {
@@ -90,11 +90,12 @@ void TestExportFailures::unwritableTarget_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<Target>("target");
 
-    for (const QString format : {QStringLiteral("csv"), QStringLiteral("xml")}) {
+    for (const QString& format : {QStringLiteral("csv"), QStringLiteral("xml")}) {
         const QByteArray f = format.toLatin1();
         QTest::newRow(f + ": folder in place of the file") << format << Target::Directory;
         QTest::newRow(f + ": folder that does not exist") << format << Target::MissingFolder;
         QTest::newRow(f + ": read-only folder") << format << Target::ReadOnlyFolder;
+        QTest::newRow(f + ": read-only folder, new file") << format << Target::ReadOnlyFolderNewFile;
         QTest::newRow(f + ": full disk") << format << Target::FullDisk;
     }
 }
@@ -123,6 +124,7 @@ void TestExportFailures::unwritableTarget()
         expectedError = ENOENT;
         break;
     case Target::ReadOnlyFolder:
+    case Target::ReadOnlyFolderNewFile:
         if (::geteuid() == 0) {
             // Root writes into any folder whatever its permissions; a read-only file system
             // stops it.
@@ -137,6 +139,8 @@ void TestExportFailures::unwritableTarget()
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
             expectedError = EACCES;
         }
+        if (target == Target::ReadOnlyFolderNewFile)
+            file = scratch.filePath(QStringLiteral("new.") + format);
         break;
     case Target::FullDisk:
         tmpfs = std::make_unique<TinyTmpfs>(folder, 16);
@@ -160,7 +164,7 @@ void TestExportFailures::unwritableTarget()
     QCOMPARE(folderEntries(folder), entriesBefore);
     if (target == Target::Directory)
         QCOMPARE(readFile(file + QStringLiteral("/inside.txt")), previous);
-    else if (target != Target::MissingFolder)
+    else if (target != Target::MissingFolder && target != Target::ReadOnlyFolderNewFile)
         QCOMPARE(readFile(file), previous);
     QCOMPARE(dataSet.recNo(), 5);
     QVERIFY(!dataSet.controlsDisabled());

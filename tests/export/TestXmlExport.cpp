@@ -127,11 +127,9 @@ void TestXmlExport::valuesReadBackUnchanged()
     DataSet& dataSet = table.dataSet();
     QXmlStreamReader reader(exportTable(QStringLiteral("Hodnoty")));
     QStringList values;
-    while (reader.readNextStartElement()) {
-        if (reader.name() == u"Hodnota")
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"Hodnota")
             values.append(reader.readElementText());
-        else if (reader.name() != u"data" && reader.name() != u"zaznam")
-            reader.skipCurrentElement();
     }
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     QCOMPARE(values.size(), dataSet.recordCount());

@@ -1,0 +1,12 @@
+#include "EventPump.h"
+
+#include <QCoreApplication>
+
+void EventPump::step()
+{
+    const bool first = !m_sinceLastRun.isValid();
+    if (!first && (++m_steps % ClockEvery != 0 || m_sinceLastRun.elapsed() < IntervalMs))
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceLastRun.start();
+}
