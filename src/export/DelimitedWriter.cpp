@@ -2,7 +2,7 @@
 
 #include "DataSetWalk.h"
 #include "OutputBuffer.h"
-#include "ValueFormatter.h"
+#include "ValueTexts.h"
 
 #include <Cp1250.h>
 
@@ -14,12 +14,10 @@ namespace {
 /// Appends text as Windows-1250 bytes. In a value (clean == true) the separator becomes "_" and
 /// LF and CR are dropped; the bytes are compared after encoding, so a separator that is itself
 /// the "?" of a missing character replaces that too.
-void appendEncoded(QByteArray& out, const QString& text, bool clean, char separator)
+void appendEncoded(OutputBuffer& out, const QString& text, bool clean, char separator)
 {
     const qsizetype n = text.size();
-    const qsizetype start = out.size();
-    out.resize(start + n);
-    char* dst = out.data() + start;
+    char* dst = out.reserve(n);
     const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
@@ -40,7 +38,7 @@ void appendEncoded(QByteArray& out, const QString& text, bool clean, char separa
         }
         *dst++ = b;
     }
-    out.resize(dst - out.constData());
+    out.commit(dst);
 }
 
 } // namespace
@@ -61,32 +59,28 @@ bool DelimitedWriter::write(QIODevice& device)
         fields.push_back(m_dataSet.fieldDef(f));
 
     OutputBuffer out(device);
-    QByteArray& bytes = out.bytes();
     const auto endLine = [&] {
         if (m_trailingSeparator)
-            bytes.append(m_separator);
-        bytes.append("\r\n", 2);
+            out.append(m_separator);
+        out.append("\r\n");
     };
 
     if (m_header) {
         for (int f = 0; f < fieldCount; ++f) {
             if (f > 0)
-                bytes.append(m_separator);
-            appendEncoded(bytes, fields[f].name, false, m_separator);
+                out.append(m_separator);
+            appendEncoded(out, fields[f].name, false, m_separator);
         }
         endLine();
     }
 
-    const ValueFormatter formatter;
-    QString text;
+    ValueTexts texts;
     const int rows = m_dataSet.recordCount();
     for (int row = 0; row < rows; ++row) {
         for (int f = 0; f < fieldCount; ++f) {
             if (f > 0)
-                bytes.append(m_separator);
-            text.truncate(0);
-            formatter.appendText(text, m_dataSet.valueAt(row, f), fields[f]);
-            appendEncoded(bytes, text, true, m_separator);
+                out.append(m_separator);
+            appendEncoded(out, texts.text(m_dataSet.valueAt(row, f), fields[f]), true, m_separator);
         }
         endLine();
         if (!out.flushIfFull()) {

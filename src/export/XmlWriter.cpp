@@ -3,7 +3,7 @@
 #include "DataSet.h"
 #include "DataSetWalk.h"
 #include "OutputBuffer.h"
-#include "ValueFormatter.h"
+#include "ValueTexts.h"
 
 #include <QIODevice>
 #include <vector>
@@ -41,13 +41,11 @@ void appendLiteral(char*& dst, const char* literal)
 /// (CR LF, LF or CR) becomes CR LF; in an attribute line breaks and tabs become character
 /// references so that a reader gets them back. Characters that XML 1.0 cannot carry at all
 /// (most control characters, unpaired surrogates) become U+FFFD.
-void appendEscaped(QByteArray& out, const QString& text, Context context)
+void appendEscaped(OutputBuffer& out, const QString& text, Context context)
 {
     const qsizetype n = text.size();
-    const qsizetype start = out.size();
-    // The longest expansion is a control character as "&#13;" or U+FFFD: at most 6 bytes each.
-    out.resize(start + 6 * n);
-    char* dst = out.data() + start;
+    // The longest expansion of one UTF-16 unit is "&amp;" or "&#13;": 6 bytes is room enough.
+    char* dst = out.reserve(6 * n);
     const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
@@ -110,7 +108,7 @@ void appendEscaped(QByteArray& out, const QString& text, Context context)
             appendUtf8(dst, u);
         }
     }
-    out.resize(dst - out.constData());
+    out.commit(dst);
 }
 
 bool isBlank(const QString& text)
@@ -135,6 +133,11 @@ struct FieldTags
     QByteArray close; ///< "</Name>" CR LF
     QByteArray empty; ///< "    <Name/>" CR LF
 };
+
+void append(OutputBuffer& out, const QByteArray& bytes)
+{
+    out.append(bytes.constData(), bytes.size());
+}
 
 } // namespace
 
@@ -180,50 +183,51 @@ bool XmlWriter::write(QIODevice& device)
         tags.push_back({"    <" + name + '>', "</" + name + ">\r\n", "    <" + name + "/>\r\n"});
     }
 
-    QByteArray rootTag = '<' + m_root.name().toUtf8();
-    for (const XmlElement::Attribute& attribute : m_root.attributes()) {
-        rootTag += ' ' + attribute.first.toUtf8() + "=\"";
-        appendEscaped(rootTag, attribute.second, Context::Attribute);
-        rootTag += '"';
-    }
-
     DataSetWalk walk(m_dataSet);
     OutputBuffer out(device);
-    QByteArray& bytes = out.bytes();
-    bytes.append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n");
+    out.append("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<");
+    append(out, m_root.name().toUtf8());
+    for (const XmlElement::Attribute& attribute : m_root.attributes()) {
+        out.append(' ');
+        append(out, attribute.first.toUtf8());
+        out.append("=\"");
+        appendEscaped(out, attribute.second, Context::Attribute);
+        out.append('"');
+    }
 
     const int rows = m_dataSet.recordCount();
     if (rows == 0) {
-        bytes.append(rootTag + "/>\r\n");
+        out.append("/>\r\n");
     } else {
-        bytes.append(rootTag + ">\r\n");
-        const ValueFormatter formatter;
-        QString text;
+        out.append(">\r\n");
+        ValueTexts texts;
         for (int row = 0; row < rows; ++row) {
             if (fieldCount == 0) {
-                bytes.append("  <zaznam/>\r\n");
+                out.append("  <zaznam/>\r\n");
                 continue;
             }
-            bytes.append("  <zaznam>\r\n");
+            out.append("  <zaznam>\r\n");
             for (int f = 0; f < fieldCount; ++f) {
-                text.truncate(0);
-                formatter.appendText(text, m_dataSet.valueAt(row, f), fields[f]);
+                const Value value = m_dataSet.valueAt(row, f);
+                const QString& text = texts.text(value, fields[f]);
                 const FieldTags& tag = tags[f];
                 if (isBlank(text)) {
-                    bytes.append(tag.empty);
+                    append(out, tag.empty);
                 } else {
-                    bytes.append(tag.open);
-                    appendEscaped(bytes, text, Context::Text);
-                    bytes.append(tag.close);
+                    append(out, tag.open);
+                    appendEscaped(out, text, Context::Text);
+                    append(out, tag.close);
                 }
             }
-            bytes.append("  </zaznam>\r\n");
+            out.append("  </zaznam>\r\n");
             if (!out.flushIfFull()) {
                 m_error = out.errorString();
                 return false;
             }
         }
-        bytes.append("</" + m_root.name().toUtf8() + ">\r\n");
+        out.append("</");
+        append(out, m_root.name().toUtf8());
+        out.append(">\r\n");
     }
     if (!out.flush()) {
         m_error = out.errorString();

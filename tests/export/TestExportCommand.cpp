@@ -1,5 +1,6 @@
 #include "Export1.h"
 #include "ExportCommand.h"
+#include "ExportError.h"
 #include "ExportTestSupport.h"
 
 #include <QComboBox>
@@ -28,6 +29,8 @@ private slots:
     void exportsChosenFile();
     void overwriteQuestion_data();
     void overwriteQuestion();
+    void writerErrors_data();
+    void writerErrors();
     void remembersConfirmedType();
     void missingFolderGivesDialogBack();
 
@@ -289,6 +292,50 @@ void TestExportCommand::overwriteQuestion()
     QCOMPARE(readFile(report), replaced ? PrikladCsv : previous);
     if (existing != u"report.csv")
         QCOMPARE(readFile(folder.filePath(existing)), previous);
+}
+
+void TestExportCommand::writerErrors_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("csv: passed on to the caller") << int(ExportCommand::TypCsv);
+    QTest::newRow("xml: reported by the writer") << int(ExportCommand::TypXml);
+}
+
+void TestExportCommand::writerErrors()
+{
+    QFETCH(int, type);
+
+    // A folder has the name the export would write.
+    QTemporaryDir folder;
+    const QString pripona = ExportCommand::Typy()[type - 1].Pripona;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("report") + pripona));
+
+    OpenTable open(QStringLiteral("Priklad"));
+    QFileDialog dialog;
+    ModalDriver driver;
+    driver.onFileDialog(choose(folder.path(), QStringLiteral("report"), type));
+    driver.answerMessageBox(QMessageBox::Yes);
+    if (type == ExportCommand::TypXml)
+        driver.answerMessageBox();
+    QString thrown;
+    try {
+        ExportCommand::run(dialog, open.dataSet(), DefaultName);
+    } catch (const ExportError& e) {
+        thrown = e.message();
+    }
+
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.messages.join(u'|')));
+    QCOMPARE(driver.messages.value(0), OverwriteText);
+    if (type == ExportCommand::TypCsv) {
+        QVERIFY2(thrown.contains(QStringLiteral("report.csv")), qPrintable(thrown));
+        QCOMPARE(driver.messages.size(), 1);
+    } else {
+        QVERIFY(thrown.isEmpty());
+        QCOMPARE(driver.messages.size(), 2);
+        QVERIFY(driver.messages.at(1).startsWith(QStringLiteral("XML dokument se nepodařilo vytvořit: \n")));
+    }
+    QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("report") + pripona});
 }
 
 void TestExportCommand::remembersConfirmedType()
