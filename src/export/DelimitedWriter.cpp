@@ -21,6 +21,10 @@ void appendEncoded(OutputBuffer& out, const QString& text, bool clean, char sepa
     const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
+        if (u < 0x80 && u != char16_t(static_cast<unsigned char>(separator)) && u != u'\n' && u != u'\r') {
+            *dst++ = char(u);
+            continue;
+        }
         char b;
         if (u < 0x80) {
             b = char(u);

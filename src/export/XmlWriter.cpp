@@ -6,6 +6,7 @@
 #include "ValueTexts.h"
 
 #include <QIODevice>
+#include <array>
 #include <vector>
 
 namespace {
@@ -41,6 +42,15 @@ void appendLiteral(char*& dst, const char* literal)
 /// (CR LF, LF or CR) becomes CR LF; in an attribute line breaks and tabs become character
 /// references so that a reader gets them back. Characters that XML 1.0 cannot carry at all
 /// (most control characters, unpaired surrogates) become U+FFFD.
+/// The ASCII characters that are not written as themselves in text or in an attribute.
+constexpr auto Special = [] {
+    std::array<bool, 128> special{};
+    for (int c = 0; c < 0x20; ++c)
+        special[c] = true;
+    special['&'] = special['<'] = special['>'] = special['"'] = true;
+    return special;
+}();
+
 void appendEscaped(OutputBuffer& out, const QString& text, Context context)
 {
     const qsizetype n = text.size();
@@ -49,6 +59,10 @@ void appendEscaped(OutputBuffer& out, const QString& text, Context context)
     const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
+        if (u < 0x80 && !Special[u]) {
+            *dst++ = char(u);
+            continue;
+        }
         if (u < 0x80) {
             switch (u) {
             case u'&':
