@@ -38,10 +38,6 @@ void appendLiteral(char*& dst, const char* literal)
         *dst++ = *literal++;
 }
 
-/// Appends text as UTF-8 with the markup characters escaped. In element text every line break
-/// (CR LF, LF or CR) becomes CR LF; in an attribute line breaks and tabs become character
-/// references so that a reader gets them back. Characters that XML 1.0 cannot carry at all
-/// (most control characters, unpaired surrogates) become U+FFFD.
 /// The ASCII characters that are not written as themselves in text or in an attribute.
 constexpr auto Special = [] {
     std::array<bool, 128> special{};
@@ -51,10 +47,14 @@ constexpr auto Special = [] {
     return special;
 }();
 
+/// Appends text as UTF-8 with the markup characters escaped. In element text every line break
+/// (CR LF, LF or CR) becomes CR LF; in an attribute line breaks and tabs become character
+/// references so that a reader gets them back. Characters that XML 1.0 cannot carry at all
+/// (most control characters, unpaired surrogates) become U+FFFD.
 void appendEscaped(OutputBuffer& out, const QString& text, Context context)
 {
     const qsizetype n = text.size();
-    // The longest expansion of one UTF-16 unit is "&amp;" or "&#13;": 6 bytes is room enough.
+    // No UTF-16 unit takes more than the 6 bytes of "&quot;".
     char* dst = out.reserve(6 * n);
     const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < n; ++i) {
