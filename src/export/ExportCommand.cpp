@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStringList>
 #include <QVariant>
 
@@ -55,10 +54,9 @@ QString chooseFile(QFileDialog& dialog)
             return files.first();
         // Qt's own dialog takes a typed path into a folder that does not exist; the choice must
         // name an existing folder, so the user is told and gets the dialog back.
-        QMessageBox::warning(
-            &dialog, dialog.windowTitle(),
-            QStringLiteral("Priečinok „%1“ neexistuje.\nSkontrolujte cestu a skúste to znova.")
-                .arg(QDir::toNativeSeparators(folder)));
+        ZobrazVarovani(dialog.windowTitle(),
+                       QStringLiteral("Priečinok „%1“ neexistuje.\r\nSkontrolujte cestu a skúste to znova.")
+                           .arg(QDir::toNativeSeparators(folder)));
     }
 }
 
