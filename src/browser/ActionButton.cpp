@@ -1,0 +1,28 @@
+#include "ActionButton.h"
+
+#include <QAction>
+
+ActionButton::ActionButton(QAction* action, QWidget* parent) : QPushButton(parent), m_action(action)
+{
+    // Enter must not press a button of its own accord, as it would in a dialog by default.
+    setAutoDefault(false);
+    setDefault(false);
+    connect(action, &QAction::changed, this, &ActionButton::updateFromAction);
+    connect(this, &QPushButton::clicked, action, [action] { action->trigger(); });
+    updateFromAction();
+}
+
+void ActionButton::setOwnCaption(const QString& caption)
+{
+    m_ownCaption = true;
+    setText(caption);
+}
+
+void ActionButton::updateFromAction()
+{
+    if (!m_action)
+        return;
+    if (!m_ownCaption)
+        setText(m_action->text());
+    setEnabled(m_action->isEnabled());
+}

@@ -1,0 +1,411 @@
+#include "TZobrazeniDat.h"
+
+#include "ActionButton.h"
+#include "BrowserIcons.h"
+#include "DBGrid.h"
+#include "DataError.h"
+#include "DataSet.h"
+#include "DataSource.h"
+#include "Dialogy.h"
+#include "ProhlizecHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The client size the window opens with, and its smallest size.
+constexpr int Sirka = 722;
+constexpr int Vyska = 507;
+constexpr int VyskaPanelu = 41;
+
+// The list grid's margin below it inside the notebook (425 high at opening, grid 8 + 401).
+constexpr int OkrajPodSeznamem = 16;
+
+struct PoleFormulare
+{
+    const char* label;
+    const char* caption;
+    const char* edit;
+    const char* field;
+    int top;
+    int width;
+};
+
+// In tab order, which differs from the order on screen at "Poznámka" and "Rok výroby".
+constexpr PoleFormulare PoleVPoradi[] = {
+    {"La_Nazev", "Názov", "Ed_Nazev", "Nazev", 16, 193},
+    {"La_Typ", "Typ", "Ed_Typ", "Typ", 40, 193},
+    {"La_Vyrobce", "Výrobca", "Ed_Vyrobce", "Vyrobce", 64, 193},
+    {"La_KodRFID", "Kód RFID", "Ed_KodRFID", "KodRFID", 88, 193},
+    {"La_CarovyKod", "Čiarový kód", "Ed_CarovyKod", "CarovyKod", 112, 193},
+    {"La_InventarniCislo", "Inventarné číslo", "Ed_InventarniCislo", "InventarniCislo", 136, 193},
+    {"La_VyrobniCislo", "Výrobné číslo", "Ed_VyrobniCislo", "VyrobniCislo", 160, 193},
+    {"La_Budova", "Budova", "Ed_Budova", "Budova", 184, 193},
+    {"La_Mistnost", "Miestnosť", "Ed_Mistnost", "Mistnost", 208, 193},
+    {"La_HmotnaOdpoved", "Hmotná odpoved.", "Ed_HmotnaOdpoved", "HmotnaOdpoved", 232, 193},
+    {"La_Poznamka", "Poznámka", "Ed_Poznamka", "Poznamka", 280, 424},
+    {"La_RokVyroby", "Rok výroby", "Ed_RokVyroby", "RokVyroby", 256, 65},
+    {"La_DatumRevize", "Dátum revize", "Ed_DatumRevize", "DatumRevize", 304, 89},
+    {"La_TerminPristiRev", "Dátum příští revize", "Ed_TerminPristiRev", "TerminPristiRev", 328, 89},
+};
+
+QString u8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QLabel* popisek(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(u8(name));
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+TZobrazeniDat::TZobrazeniDat(ProhlizecHost& host, QWidget* owner) : QDialog(owner), m_host(host)
+{
+    setObjectName(QStringLiteral("ZobrazeniDat"));
+    setWindowTitle(QStringLiteral("Celkové hodnotenie"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    QFont pismo(QStringLiteral("Tahoma"));
+    pismo.setPixelSize(11);
+    setFont(pismo);
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::Window, paleta.color(QPalette::Button));
+    setPalette(paleta);
+    setAutoFillBackground(true);
+    resize(Sirka, Vyska);
+    setMinimumSize(Sirka, Vyska);
+
+    ADODataSet1 = new DataSet(this);
+    ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
+    ADODataSet1->setConnection(&m_host.Pripojeni());
+    DataSource1 = new DataSource(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->setDataSet(ADODataSet1);
+
+    vytvorAkce();
+    vytvorPanely();
+    vytvorFormular();
+    vytvorTabulku();
+    nastavPoradiTabulatoru();
+    umistiPrvky();
+
+    // After the grids, whose models are connected first and so are up to date when these run.
+    connect(DataSource1, &DataSource::layoutChange, this, &TZobrazeniDat::obnovPole);
+    connect(DataSource1, &DataSource::dataChange, this, [this] {
+        obnovPole();
+        chranene([this] { DataSource1DataChange(); });
+    });
+
+    chranene([this] { FormCreate(); });
+}
+
+TZobrazeniDat::~TZobrazeniDat() = default;
+
+QAction* TZobrazeniDat::akce(const char* name, const QString& caption, void (TZobrazeniDat::*handler)())
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(u8(name));
+    // Shortcuts work on both pages, whichever control has the focus.
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, handler] { chranene([this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+void TZobrazeniDat::vytvorAkce()
+{
+    Akce_NaZacatek = akce("Akce_NaZacatek", QStringLiteral("Přechod na první položku"),
+                          &TZobrazeniDat::Akce_NaZacatekExecute);
+    Akce_Vzad =
+        akce("Akce_Vzad", QStringLiteral("Přechod na předchozí položku"), &TZobrazeniDat::Akce_VzadExecute);
+    Akce_Vpred = akce("Akce_Vpred", QStringLiteral("Přechod na následující položku"),
+                      &TZobrazeniDat::Akce_VpredExecute);
+    Akce_NaKonec = akce("Akce_NaKonec", QStringLiteral("Přechod na poslední položku"),
+                        &TZobrazeniDat::Akce_NaKonecExecute);
+    Akce_Prepinac = akce("Akce_Prepinac", QStringLiteral("Tabulka"), &TZobrazeniDat::Akce_PrepinacExecute);
+    Akce_Storno = akce("Akce_Storno", QStringLiteral("Storno"), &TZobrazeniDat::Akce_StornoExecute);
+    Akce_Storno->setShortcut(QKeySequence(Qt::Key_Escape));
+    Akce_Hledat = akce("Akce_Hledat", QStringLiteral("Hľadať"), &TZobrazeniDat::Akce_HledatExecute);
+    Akce_Hledat->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    Akce_TiskTabulky =
+        akce("Akce_TiskTabulky", QStringLiteral("Tlač"), &TZobrazeniDat::Akce_TiskTabulkyExecute);
+    Akce_TiskTabulky->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    Akce_Export = akce("Akce_Export", QStringLiteral("Export"), &TZobrazeniDat::Akce_ExportExecute);
+    Akce_Export->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Akce_Napoveda = akce("Akce_Napoveda", QStringLiteral("Nápoveda"), &TZobrazeniDat::Akce_NapovedaExecute);
+    Akce_Napoveda->setShortcut(QKeySequence(Qt::Key_F1));
+    Akce_VypisVlastnosti = akce("Akce_VypisVlastnosti", QStringLiteral("Vlastnosti"),
+                                &TZobrazeniDat::Akce_VypisVlastnostiExecute);
+    Akce_VypisZaznamu =
+        akce("Akce_VypisZaznamu", QStringLiteral("Výpis"), &TZobrazeniDat::Akce_VypisZaznamuExecute);
+}
+
+void TZobrazeniDat::vytvorPanely()
+{
+    auto panel = [this](const char* name) {
+        auto* frame = new QFrame(this);
+        frame->setObjectName(u8(name));
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        return frame;
+    };
+    PanelHorni = panel("PanelHorni");
+    auto tlacitko = [this](const char* name, QAction* action, int left) {
+        auto* button = new ActionButton(action, PanelHorni);
+        button->setObjectName(u8(name));
+        button->setGeometry(left, 8, 75, 25);
+        return button;
+    };
+    Tl_Prepinac = tlacitko("Tl_Prepinac", Akce_Prepinac, 8);
+    Tl_Hledat = tlacitko("Tl_Hledat", Akce_Hledat, 144);
+    Tl_TiskTabulky = tlacitko("Tl_TiskTabulky", Akce_TiskTabulky, 224);
+    Tl_Export = tlacitko("Tl_Export", Akce_Export, 304);
+    Tl_VypisVlastnosti = tlacitko("Tl_VypisVlastnosti", Akce_VypisVlastnosti, 472);
+    Tl_Napoveda = tlacitko("Tl_Napoveda", Akce_Napoveda, 552);
+    Tl_Storno = tlacitko("Tl_Storno", Akce_Storno, 632);
+
+    Notebook1 = new QStackedWidget(this);
+    Notebook1->setObjectName(QStringLiteral("Notebook1"));
+
+    PanelSpodni = panel("PanelSpodni");
+    auto rychle = [this](const char* name, QAction* action, BrowserIcons::Navigation picture, int left) {
+        action->setIcon(BrowserIcons::navigation(picture));
+        action->setToolTip(action->text());
+        auto* button = new QToolButton(PanelSpodni);
+        button->setObjectName(u8(name));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setIconSize(QSize(16, 16));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(left, 8, 33, 25);
+        return button;
+    };
+    Tl_NaZacatek = rychle("Tl_NaZacatek", Akce_NaZacatek, BrowserIcons::Navigation::First, 8);
+    Tl_Vzad = rychle("Tl_Vzad", Akce_Vzad, BrowserIcons::Navigation::Previous, 40);
+    Tl_Vpred = rychle("Tl_Vpred", Akce_Vpred, BrowserIcons::Navigation::Next, 72);
+    Tl_NaKonec = rychle("Tl_NaKonec", Akce_NaKonec, BrowserIcons::Navigation::Last, 104);
+
+    La_Pocitadlo = new QLabel(QStringLiteral("0 z 0"), PanelSpodni);
+    La_Pocitadlo->setObjectName(QStringLiteral("La_Pocitadlo"));
+    La_Pocitadlo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    La_Pocitadlo->setGeometry(152, 14, 89, 13);
+}
+
+void TZobrazeniDat::vytvorFormular()
+{
+    auto* stranka = new QWidget(Notebook1);
+    stranka->setObjectName(QStringLiteral("Formular"));
+    Notebook1->addWidget(stranka);
+
+    DBGrid2 = new DBGrid(DataSource1, {{QStringLiteral("Nazev"), QStringLiteral("Název")}}, stranka);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setGeometry(8, 8, 161, 401);
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid2->horizontalHeader()->hide();
+    DBGrid2->setIndicator(false);
+    DBGrid2->setShowGrid(false);
+    DBGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    for (const PoleFormulare& pole : PoleVPoradi) {
+        QLabel* label = popisek(stranka, pole.label, u8(pole.caption), QRect(176, pole.top + 3, 97, 13));
+        auto* edit = new QLineEdit(stranka);
+        edit->setObjectName(u8(pole.edit));
+        edit->setGeometry(280, pole.top, pole.width, 21);
+        edit->setReadOnly(true);
+        m_pole.append({label, edit, u8(pole.field)});
+    }
+    auto najdi = [stranka](const char* name) { return stranka->findChild<QLineEdit*>(u8(name)); };
+    auto popis = [stranka](const char* name) { return stranka->findChild<QLabel*>(u8(name)); };
+    Ed_Nazev = najdi("Ed_Nazev");
+    Ed_Typ = najdi("Ed_Typ");
+    Ed_Vyrobce = najdi("Ed_Vyrobce");
+    Ed_KodRFID = najdi("Ed_KodRFID");
+    Ed_CarovyKod = najdi("Ed_CarovyKod");
+    Ed_InventarniCislo = najdi("Ed_InventarniCislo");
+    Ed_VyrobniCislo = najdi("Ed_VyrobniCislo");
+    Ed_Budova = najdi("Ed_Budova");
+    Ed_Mistnost = najdi("Ed_Mistnost");
+    Ed_HmotnaOdpoved = najdi("Ed_HmotnaOdpoved");
+    Ed_RokVyroby = najdi("Ed_RokVyroby");
+    Ed_Poznamka = najdi("Ed_Poznamka");
+    Ed_DatumRevize = najdi("Ed_DatumRevize");
+    Ed_TerminPristiRev = najdi("Ed_TerminPristiRev");
+    La_Nazev = popis("La_Nazev");
+    La_Typ = popis("La_Typ");
+    La_Vyrobce = popis("La_Vyrobce");
+    La_KodRFID = popis("La_KodRFID");
+    La_CarovyKod = popis("La_CarovyKod");
+    La_InventarniCislo = popis("La_InventarniCislo");
+    La_VyrobniCislo = popis("La_VyrobniCislo");
+    La_Budova = popis("La_Budova");
+    La_Mistnost = popis("La_Mistnost");
+    La_HmotnaOdpoved = popis("La_HmotnaOdpoved");
+    La_RokVyroby = popis("La_RokVyroby");
+    La_Poznamka = popis("La_Poznamka");
+    La_DatumRevize = popis("La_DatumRevize");
+    La_TerminPristiRev = popis("La_TerminPristiRev");
+
+    La_CelkoveHodnoceni =
+        popisek(stranka, "La_CelkoveHodnoceni", QStringLiteral("Celkové hodnocení"), QRect(176, 355, 97, 13));
+    La_Hodnoceni = new QLabel(stranka);
+    La_Hodnoceni->setObjectName(QStringLiteral("La_Hodnoceni"));
+    La_Hodnoceni->move(288, 355);
+    La_Hodnoceni->adjustSize();
+
+    Tl_VypisZaznamu = new ActionButton(Akce_VypisZaznamu, stranka);
+    Tl_VypisZaznamu->setObjectName(QStringLiteral("Tl_VypisZaznamu"));
+    Tl_VypisZaznamu->setOwnCaption(QStringLiteral("Výpis"));
+    Tl_VypisZaznamu->setGeometry(280, 384, 75, 25);
+}
+
+void TZobrazeniDat::vytvorTabulku()
+{
+    auto* stranka = new QWidget(Notebook1);
+    stranka->setObjectName(QStringLiteral("Tabulka"));
+    Notebook1->addWidget(stranka);
+
+    DBGrid1 = new DBGrid(DataSource1, {}, stranka);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setIndicator(true);
+    DBGrid1->setShowGrid(true);
+}
+
+void TZobrazeniDat::nastavPoradiTabulatoru()
+{
+    const QList<QWidget*> horni = {Tl_Prepinac,        Tl_Hledat,   Tl_TiskTabulky, Tl_Export,
+                                   Tl_VypisVlastnosti, Tl_Napoveda, Tl_Storno};
+    QList<QWidget*> formular = {DBGrid2};
+    for (const VazanePole& pole : std::as_const(m_pole)) {
+        formular.append(pole.edit);
+        // The record listing's button comes between "Rok výroby" and "Dátum revize".
+        if (pole.edit == Ed_RokVyroby)
+            formular.append(Tl_VypisZaznamu);
+    }
+    QList<QWidget*> vse = horni + formular;
+    vse.append(DBGrid1);
+    for (qsizetype i = 1; i < vse.size(); ++i)
+        setTabOrder(vse.at(i - 1), vse.at(i));
+}
+
+void TZobrazeniDat::umistiPrvky()
+{
+    const int w = width();
+    const int h = height();
+    PanelHorni->setGeometry(0, 0, w, VyskaPanelu);
+    // Help and Storno keep their distance from the right edge.
+    Tl_Napoveda->move(w - Sirka + 552, 8);
+    Tl_Storno->move(w - Sirka + 632, 8);
+    PanelSpodni->setGeometry(0, h - VyskaPanelu, w, VyskaPanelu);
+    Notebook1->setGeometry(0, VyskaPanelu, w, h - 2 * VyskaPanelu);
+    DBGrid2->resize(DBGrid2->width(), Notebook1->height() - DBGrid2->y() - OkrajPodSeznamem);
+    DBGrid1->setGeometry(0, 0, Notebook1->width(), Notebook1->height());
+}
+
+void TZobrazeniDat::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    umistiPrvky();
+}
+
+void TZobrazeniDat::FormCreate()
+{
+    // The grid's client width is its width less the frame; the 18 pixels leave room for a
+    // vertical scroll bar.
+    DBGrid2->setColumnWidth(0, DBGrid2->width() - 2 * DBGrid2->frameWidth() - 18);
+    Notebook1->setCurrentIndex(0);
+
+    if (ADODataSet1->isOpen())
+        ADODataSet1->close();
+    ADODataSet1->setCommandText(QStringLiteral("SELECT * FROM TerminyMereni"));
+    ADODataSet1->open();
+}
+
+void TZobrazeniDat::showEvent(QShowEvent* event)
+{
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        if (QScreen* screen = this->screen()) {
+            const QRect desktop = screen->availableGeometry();
+            QRect frame = frameGeometry();
+            frame.moveCenter(desktop.center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        chranene([this] { FormShow(); });
+}
+
+void TZobrazeniDat::FormShow()
+{
+    NastavSirkySloupcu();
+}
+
+int TZobrazeniDat::SirkaSloupce(int measuredTitleWidth)
+{
+    const int width = measuredTitleWidth + 5;
+    return width < 60 ? 60 : width;
+}
+
+void TZobrazeniDat::NastavSirkySloupcu()
+{
+    const QFontMetrics metrics(font());
+    const auto* model = DBGrid1->model();
+    for (int i = 0; i < model->columnCount(); ++i) {
+        const QString title = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        DBGrid1->setColumnWidth(i, SirkaSloupce(metrics.horizontalAdvance(title)));
+    }
+}
+
+void TZobrazeniDat::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
+        return;
+    // Minimising the browser minimises the whole program, as its main window goes with it.
+    if (QWidget* hlavni = m_host.HlavniOkno())
+        hlavni->showMinimized();
+}
+
+void TZobrazeniDat::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TZobrazeniDat::FormClose()
+{
+    chranene([this] {
+        if (ADODataSet1->isOpen())
+            ADODataSet1->close();
+    });
+}
+
+void TZobrazeniDat::chranene(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const DataError& error) {
+        ZobrazChybu(error.message());
+    } catch (const std::exception& error) {
+        ZobrazChybu(QString::fromUtf8(error.what()));
+    }
+}
