@@ -32,32 +32,37 @@ constexpr int VyskaPanelu = 41;
 // The list grid's margin below it inside the notebook (425 high at opening, grid 8 + 401).
 constexpr int OkrajPodSeznamem = 16;
 
+// Label La_<field> and edit Ed_<field> for the column <field>.
 struct PoleFormulare
 {
-    const char* label;
-    const char* caption;
-    const char* edit;
     const char* field;
+    const char* caption;
+    QLabel* TZobrazeniDat::*label;
+    QLineEdit* TZobrazeniDat::*edit;
     int top;
     int width;
 };
 
 // In tab order, which differs from the order on screen at "Poznámka" and "Rok výroby".
-constexpr PoleFormulare PoleVPoradi[] = {
-    {"La_Nazev", "Názov", "Ed_Nazev", "Nazev", 16, 193},
-    {"La_Typ", "Typ", "Ed_Typ", "Typ", 40, 193},
-    {"La_Vyrobce", "Výrobca", "Ed_Vyrobce", "Vyrobce", 64, 193},
-    {"La_KodRFID", "Kód RFID", "Ed_KodRFID", "KodRFID", 88, 193},
-    {"La_CarovyKod", "Čiarový kód", "Ed_CarovyKod", "CarovyKod", 112, 193},
-    {"La_InventarniCislo", "Inventarné číslo", "Ed_InventarniCislo", "InventarniCislo", 136, 193},
-    {"La_VyrobniCislo", "Výrobné číslo", "Ed_VyrobniCislo", "VyrobniCislo", 160, 193},
-    {"La_Budova", "Budova", "Ed_Budova", "Budova", 184, 193},
-    {"La_Mistnost", "Miestnosť", "Ed_Mistnost", "Mistnost", 208, 193},
-    {"La_HmotnaOdpoved", "Hmotná odpoved.", "Ed_HmotnaOdpoved", "HmotnaOdpoved", 232, 193},
-    {"La_Poznamka", "Poznámka", "Ed_Poznamka", "Poznamka", 280, 424},
-    {"La_RokVyroby", "Rok výroby", "Ed_RokVyroby", "RokVyroby", 256, 65},
-    {"La_DatumRevize", "Dátum revize", "Ed_DatumRevize", "DatumRevize", 304, 89},
-    {"La_TerminPristiRev", "Dátum příští revize", "Ed_TerminPristiRev", "TerminPristiRev", 328, 89},
+const PoleFormulare PoleVPoradi[] = {
+    {"Nazev", "Názov", &TZobrazeniDat::La_Nazev, &TZobrazeniDat::Ed_Nazev, 16, 193},
+    {"Typ", "Typ", &TZobrazeniDat::La_Typ, &TZobrazeniDat::Ed_Typ, 40, 193},
+    {"Vyrobce", "Výrobca", &TZobrazeniDat::La_Vyrobce, &TZobrazeniDat::Ed_Vyrobce, 64, 193},
+    {"KodRFID", "Kód RFID", &TZobrazeniDat::La_KodRFID, &TZobrazeniDat::Ed_KodRFID, 88, 193},
+    {"CarovyKod", "Čiarový kód", &TZobrazeniDat::La_CarovyKod, &TZobrazeniDat::Ed_CarovyKod, 112, 193},
+    {"InventarniCislo", "Inventarné číslo", &TZobrazeniDat::La_InventarniCislo,
+     &TZobrazeniDat::Ed_InventarniCislo, 136, 193},
+    {"VyrobniCislo", "Výrobné číslo", &TZobrazeniDat::La_VyrobniCislo, &TZobrazeniDat::Ed_VyrobniCislo, 160,
+     193},
+    {"Budova", "Budova", &TZobrazeniDat::La_Budova, &TZobrazeniDat::Ed_Budova, 184, 193},
+    {"Mistnost", "Miestnosť", &TZobrazeniDat::La_Mistnost, &TZobrazeniDat::Ed_Mistnost, 208, 193},
+    {"HmotnaOdpoved", "Hmotná odpoved.", &TZobrazeniDat::La_HmotnaOdpoved, &TZobrazeniDat::Ed_HmotnaOdpoved,
+     232, 193},
+    {"Poznamka", "Poznámka", &TZobrazeniDat::La_Poznamka, &TZobrazeniDat::Ed_Poznamka, 280, 424},
+    {"RokVyroby", "Rok výroby", &TZobrazeniDat::La_RokVyroby, &TZobrazeniDat::Ed_RokVyroby, 256, 65},
+    {"DatumRevize", "Dátum revize", &TZobrazeniDat::La_DatumRevize, &TZobrazeniDat::Ed_DatumRevize, 304, 89},
+    {"TerminPristiRev", "Dátum příští revize", &TZobrazeniDat::La_TerminPristiRev,
+     &TZobrazeniDat::Ed_TerminPristiRev, 328, 89},
 };
 
 QString u8(const char* text)
@@ -65,10 +70,10 @@ QString u8(const char* text)
     return QString::fromUtf8(text);
 }
 
-QLabel* popisek(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
+QLabel* popisek(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry)
 {
     auto* label = new QLabel(caption, parent);
-    label->setObjectName(u8(name));
+    label->setObjectName(name);
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     return label;
@@ -107,9 +112,9 @@ TZobrazeniDat::TZobrazeniDat(ProhlizecHost& host, QWidget* owner) : QDialog(owne
     umistiPrvky();
 
     // After the grids, whose models are connected first and so are up to date when these run.
-    connect(DataSource1, &DataSource::layoutChange, this, &TZobrazeniDat::obnovPole);
+    connect(DataSource1, &DataSource::layoutChange, this, [this] { chranene([this] { obnovPole(); }); });
     connect(DataSource1, &DataSource::dataChange, this, [this] {
-        obnovPole();
+        chranene([this] { obnovPole(); });
         chranene([this] { DataSource1DataChange(); });
     });
 
@@ -224,46 +229,20 @@ void TZobrazeniDat::vytvorFormular()
     DBGrid2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     for (const PoleFormulare& pole : PoleVPoradi) {
-        QLabel* label = popisek(stranka, pole.label, u8(pole.caption), QRect(176, pole.top + 3, 97, 13));
+        const QString field = u8(pole.field);
+        QLabel* label = popisek(stranka, QStringLiteral("La_") + field, u8(pole.caption),
+                                QRect(176, pole.top + 3, 97, 13));
         auto* edit = new QLineEdit(stranka);
-        edit->setObjectName(u8(pole.edit));
+        edit->setObjectName(QStringLiteral("Ed_") + field);
         edit->setGeometry(280, pole.top, pole.width, 21);
         edit->setReadOnly(true);
-        m_pole.append({label, edit, u8(pole.field)});
+        this->*pole.label = label;
+        this->*pole.edit = edit;
+        m_pole.append({label, edit, field});
     }
-    auto najdi = [stranka](const char* name) { return stranka->findChild<QLineEdit*>(u8(name)); };
-    auto popis = [stranka](const char* name) { return stranka->findChild<QLabel*>(u8(name)); };
-    Ed_Nazev = najdi("Ed_Nazev");
-    Ed_Typ = najdi("Ed_Typ");
-    Ed_Vyrobce = najdi("Ed_Vyrobce");
-    Ed_KodRFID = najdi("Ed_KodRFID");
-    Ed_CarovyKod = najdi("Ed_CarovyKod");
-    Ed_InventarniCislo = najdi("Ed_InventarniCislo");
-    Ed_VyrobniCislo = najdi("Ed_VyrobniCislo");
-    Ed_Budova = najdi("Ed_Budova");
-    Ed_Mistnost = najdi("Ed_Mistnost");
-    Ed_HmotnaOdpoved = najdi("Ed_HmotnaOdpoved");
-    Ed_RokVyroby = najdi("Ed_RokVyroby");
-    Ed_Poznamka = najdi("Ed_Poznamka");
-    Ed_DatumRevize = najdi("Ed_DatumRevize");
-    Ed_TerminPristiRev = najdi("Ed_TerminPristiRev");
-    La_Nazev = popis("La_Nazev");
-    La_Typ = popis("La_Typ");
-    La_Vyrobce = popis("La_Vyrobce");
-    La_KodRFID = popis("La_KodRFID");
-    La_CarovyKod = popis("La_CarovyKod");
-    La_InventarniCislo = popis("La_InventarniCislo");
-    La_VyrobniCislo = popis("La_VyrobniCislo");
-    La_Budova = popis("La_Budova");
-    La_Mistnost = popis("La_Mistnost");
-    La_HmotnaOdpoved = popis("La_HmotnaOdpoved");
-    La_RokVyroby = popis("La_RokVyroby");
-    La_Poznamka = popis("La_Poznamka");
-    La_DatumRevize = popis("La_DatumRevize");
-    La_TerminPristiRev = popis("La_TerminPristiRev");
 
-    La_CelkoveHodnoceni =
-        popisek(stranka, "La_CelkoveHodnoceni", QStringLiteral("Celkové hodnocení"), QRect(176, 355, 97, 13));
+    La_CelkoveHodnoceni = popisek(stranka, QStringLiteral("La_CelkoveHodnoceni"),
+                                  QStringLiteral("Celkové hodnocení"), QRect(176, 355, 97, 13));
     La_Hodnoceni = new QLabel(stranka);
     La_Hodnoceni->setObjectName(QStringLiteral("La_Hodnoceni"));
     La_Hodnoceni->move(288, 355);

@@ -28,6 +28,7 @@ void ModalCapture::poll()
         objectName = modal->objectName();
         title = modal->windowTitle();
         clientSize = modal->size();
+        outerSize = modal->frameGeometry().size();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             text = box->text();
         } else if (auto* memo = modal->findChild<QPlainTextEdit*>()) {

@@ -23,6 +23,8 @@ public:
     /// A message box's text, or the text window's content as its text box holds it.
     QString text;
     QSize clientSize;
+    /// The window's size with its frame.
+    QSize outerSize;
     bool memoReadOnly = false;
     bool memoWraps = false;
     bool memoHorizontalBar = false;

@@ -1,3 +1,4 @@
+#include "ActionButton.h"
 #include "DBGrid.h"
 #include "DataError.h"
 #include "DataSet.h"
@@ -21,6 +22,8 @@
 #include <QToolButton>
 #include <memory>
 #include <stdexcept>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -80,6 +83,7 @@ private slots:
     void dataSetThatCannotOpen();
     void openingGeometry();
     void topAndBottomPanels();
+    void counterIsNeverCut();
     void formPage_data();
     void formPage();
     void tabOrderOfFormPage();
@@ -159,26 +163,26 @@ void TestZobrazeniDat::navigation_data()
     QTest::newRow("one record") << "browser_one" << QStringList() << 1 << "Záznam: 1 z 1" << nic
                                 << "Predlžovací kábel";
     QTest::newRow("one record, last and first do nothing")
-        << "browser_one" << QStringList{"Akce_NaKonec", "Akce_NaZacatek"} << 1 << "Záznam: 1 z 1" << nic
+        << "browser_one" << QStringList{u"Akce_NaKonec"_s, u"Akce_NaZacatek"_s} << 1 << "Záznam: 1 z 1" << nic
         << "Predlžovací kábel";
     QTest::newRow("first of five") << "browser_many" << QStringList() << 1 << "Záznam: 1 z 5" << vpred
                                    << "Vŕtačka Bosch";
-    QTest::newRow("next") << "browser_many" << QStringList{"Akce_Vpred"} << 2 << "Záznam: 2 z 5" << vse
+    QTest::newRow("next") << "browser_many" << QStringList{u"Akce_Vpred"_s} << 2 << "Záznam: 2 z 5" << vse
                           << "Rýchlovarná kanvica";
     QTest::newRow("next three times")
-        << "browser_many" << QStringList{"Akce_Vpred", "Akce_Vpred", "Akce_Vpred"} << 4 << "Záznam: 4 z 5"
-        << vse << "Monitor";
-    QTest::newRow("last") << "browser_many" << QStringList{"Akce_NaKonec"} << 5 << "Záznam: 5 z 5" << vzad
+        << "browser_many" << QStringList{u"Akce_Vpred"_s, u"Akce_Vpred"_s, u"Akce_Vpred"_s} << 4
+        << "Záznam: 4 z 5" << vse << "Monitor";
+    QTest::newRow("last") << "browser_many" << QStringList{u"Akce_NaKonec"_s} << 5 << "Záznam: 5 z 5" << vzad
                           << "Lampa stolná";
     QTest::newRow("next on the last is disabled")
-        << "browser_many" << QStringList{"Akce_NaKonec", "Akce_Vpred"} << 5 << "Záznam: 5 z 5" << vzad
+        << "browser_many" << QStringList{u"Akce_NaKonec"_s, u"Akce_Vpred"_s} << 5 << "Záznam: 5 z 5" << vzad
         << "Lampa stolná";
-    QTest::newRow("last then previous") << "browser_many" << QStringList{"Akce_NaKonec", "Akce_Vzad"} << 4
-                                        << "Záznam: 4 z 5" << vse << "Monitor";
-    QTest::newRow("last then first") << "browser_many" << QStringList{"Akce_NaKonec", "Akce_NaZacatek"} << 1
-                                     << "Záznam: 1 z 5" << vpred << "Vŕtačka Bosch";
-    QTest::newRow("previous to the first") << "browser_many" << QStringList{"Akce_Vpred", "Akce_Vzad"} << 1
-                                           << "Záznam: 1 z 5" << vpred << "Vŕtačka Bosch";
+    QTest::newRow("last then previous") << "browser_many" << QStringList{u"Akce_NaKonec"_s, u"Akce_Vzad"_s}
+                                        << 4 << "Záznam: 4 z 5" << vse << "Monitor";
+    QTest::newRow("last then first") << "browser_many" << QStringList{u"Akce_NaKonec"_s, u"Akce_NaZacatek"_s}
+                                     << 1 << "Záznam: 1 z 5" << vpred << "Vŕtačka Bosch";
+    QTest::newRow("previous to the first") << "browser_many" << QStringList{u"Akce_Vpred"_s, u"Akce_Vzad"_s}
+                                           << 1 << "Záznam: 1 z 5" << vpred << "Vŕtačka Bosch";
 }
 
 void TestZobrazeniDat::navigation()
@@ -206,7 +210,7 @@ void TestZobrazeniDat::navigation()
     QCOMPARE(m_okno->Tl_NaZacatek->isEnabled(), povoleno[0]);
     QCOMPARE(m_okno->Tl_NaKonec->isEnabled(), povoleno[3]);
 
-    const int radek = zaznam - 1;
+    const int radek = zaznam > 0 ? zaznam - 1 : -1;
     QCOMPARE(m_okno->DBGrid2->currentIndex().row(), radek);
     QCOMPARE(m_okno->DBGrid1->currentIndex().row(), radek);
     if (radek >= 0) {
@@ -448,10 +452,10 @@ void TestZobrazeniDat::commandsHandOverDataSet_data()
                             << "Hledat" << QStringList();
     QTest::newRow("table print") << "Tl_TiskTabulky"
                                  << "SpustSestavuStandard"
-                                 << QStringList{QStringLiteral("/opt/kontrolnik/Ses/Sestava02.fr3"),
-                                                QStringLiteral("Přehled spotřebičů"), QString()};
+                                 << QStringList{u"/opt/kontrolnik/Ses/Sestava02.fr3"_s,
+                                                u"Přehled spotřebičů"_s, QString()};
     QTest::newRow("export") << "Tl_Export"
-                            << "ExportujData" << QStringList{QStringLiteral("OmnoraExportDat")};
+                            << "ExportujData" << QStringList{u"OmnoraExportDat"_s};
     QTest::newRow("help") << "Tl_Napoveda"
                           << "NapovedaZobrazeniDat" << QStringList();
 }
@@ -689,6 +693,20 @@ void TestZobrazeniDat::topAndBottomPanels()
     }
 }
 
+// A long counter (a large table, a large font) grows to the right over the empty panel.
+void TestZobrazeniDat::counterIsNeverCut()
+{
+    QVERIFY(otevri("browser_many"));
+    QFont velke = m_okno->font();
+    velke.setPixelSize(30);
+    m_okno->La_Pocitadlo->setFont(velke);
+    m_okno->Akce_NaKonec->trigger();
+    QCOMPARE(m_okno->La_Pocitadlo->text(), QStringLiteral("Záznam: 5 z 5"));
+    QCOMPARE(m_okno->La_Pocitadlo->pos(), QPoint(152, 14));
+    QVERIFY(m_okno->La_Pocitadlo->width() > 89);
+    QVERIFY(m_okno->La_Pocitadlo->width() >= m_okno->La_Pocitadlo->sizeHint().width());
+}
+
 void TestZobrazeniDat::formPage_data()
 {
     QTest::addColumn<QString>("popisek");
@@ -771,10 +789,11 @@ void TestZobrazeniDat::tabOrderOfFormPage()
     QVERIFY(otevri("browser_many"));
     m_okno->DBGrid2->setFocus();
     QTRY_VERIFY(m_okno->DBGrid2->hasFocus());
-    const QStringList ocekavane = {
-        "Ed_Nazev",           "Ed_Typ",          "Ed_Vyrobce",      "Ed_KodRFID",     "Ed_CarovyKod",
-        "Ed_InventarniCislo", "Ed_VyrobniCislo", "Ed_Budova",       "Ed_Mistnost",    "Ed_HmotnaOdpoved",
-        "Ed_Poznamka",        "Ed_RokVyroby",    "Tl_VypisZaznamu", "Ed_DatumRevize", "Ed_TerminPristiRev"};
+    const QStringList ocekavane = {u"Ed_Nazev"_s,         u"Ed_Typ"_s,         u"Ed_Vyrobce"_s,
+                                   u"Ed_KodRFID"_s,       u"Ed_CarovyKod"_s,   u"Ed_InventarniCislo"_s,
+                                   u"Ed_VyrobniCislo"_s,  u"Ed_Budova"_s,      u"Ed_Mistnost"_s,
+                                   u"Ed_HmotnaOdpoved"_s, u"Ed_Poznamka"_s,    u"Ed_RokVyroby"_s,
+                                   u"Tl_VypisZaznamu"_s,  u"Ed_DatumRevize"_s, u"Ed_TerminPristiRev"_s};
     QStringList poradi;
     for (qsizetype i = 0; i < ocekavane.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

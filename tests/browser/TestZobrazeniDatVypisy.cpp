@@ -1,3 +1,4 @@
+#include "ActionButton.h"
 #include "DataSet.h"
 #include "ModalCapture.h"
 #include "TZobrazeniDat.h"
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -187,7 +190,7 @@ void TestZobrazeniDatVypisy::propertiesWindow()
     QCOMPARE(okno.title, QStringLiteral("Vlastnosti tabulky - dataset podle SQL dotazu"));
     QCOMPARE(okno.text, bezCr(TZobrazeniDat::TextVlastnosti(*m_okno->ADODataSet1)));
     QVERIFY(okno.text.contains(QStringLiteral("17.   Spotrebic_id")));
-    QCOMPARE(okno.clientSize, QSize(500, 350));
+    QCOMPARE(okno.outerSize, QSize(500, 350));
     QVERIFY(okno.memoWraps);
     QVERIFY(!okno.memoHorizontalBar);
     QVERIFY(okno.memoVerticalBar);
@@ -230,17 +233,19 @@ void TestZobrazeniDatVypisy::recordListingFollowsTheForm()
 void TestZobrazeniDatVypisy::recordWindow()
 {
     otevri("browser_one");
-    ModalCapture okno;
-    QTest::mouseClick(m_okno->Tl_VypisZaznamu, Qt::LeftButton);
+    {
+        ModalCapture okno;
+        QTest::mouseClick(m_okno->Tl_VypisZaznamu, Qt::LeftButton);
 
-    QVERIFY(okno.seen());
-    QCOMPARE(okno.title, QStringLiteral("Celkové hodnotenie"));
-    QCOMPARE(okno.text, bezCr(QString::fromUtf8(VzorovyVypis)));
-    QCOMPARE(okno.clientSize, QSize(550, 330));
-    QVERIFY(!okno.memoWraps);
-    QVERIFY(!okno.memoHorizontalBar);
-    QVERIFY(!okno.memoVerticalBar);
-    QVERIFY(okno.memoReadOnly);
+        QVERIFY(okno.seen());
+        QCOMPARE(okno.title, QStringLiteral("Celkové hodnotenie"));
+        QCOMPARE(okno.text, bezCr(QString::fromUtf8(VzorovyVypis)));
+        QCOMPARE(okno.outerSize, QSize(550, 330));
+        QVERIFY(!okno.memoWraps);
+        QVERIFY(!okno.memoHorizontalBar);
+        QVERIFY(!okno.memoVerticalBar);
+        QVERIFY(okno.memoReadOnly);
+    }
 
     // The caption is the window's as it is now.
     m_okno->setWindowTitle(QStringLiteral("Iný titulok"));
