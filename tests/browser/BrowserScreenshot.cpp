@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -19,9 +20,9 @@ bool snimek(const QWidget& okno, const QString& soubor)
 {
     const QRect r = okno.frameGeometry();
     const QString oblast = QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
-    const int kod =
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     QStringLiteral("-crop"), oblast, soubor});
+    const int kod = QProcess::execute(QStringLiteral("import"),
+                                      {QStringLiteral("-window"), QStringLiteral("root"),
+                                       QStringLiteral("-crop"), oblast, QStringLiteral("+repage"), soubor});
     std::printf("%s: %s\n", qPrintable(soubor), kod == 0 ? "saved" : "import failed");
     return kod == 0;
 }
@@ -31,8 +32,8 @@ bool snimek(const QWidget& okno, const QString& soubor)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: browser_screenshot DATABASE.mdb OUTPUT-FOLDER\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: browser_screenshot DATABASE.mdb OUTPUT-FOLDER [RECORD]\n");
         return 2;
     }
     QApplication::setApplicationName(QStringLiteral("Omnira - kontrolník"));
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     okno.show();
     if (!QTest::qWaitForWindowExposed(&okno))
         return 1;
-    okno.ADODataSet1->setRecNo(3);
+    okno.ADODataSet1->setRecNo(argc == 4 ? std::atoi(argv[3]) : 1);
     QTest::qWait(700);
     bool ok = snimek(okno, slozka + QStringLiteral("browser-form.png"));
     okno.Akce_Prepinac->trigger();
