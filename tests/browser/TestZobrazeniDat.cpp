@@ -1,36 +1,26 @@
 #include "ActionButton.h"
+#include "BrowserTest.h"
 #include "DBGrid.h"
 #include "DataError.h"
 #include "DataSet.h"
 #include "ModalCapture.h"
-#include "TZobrazeniDat.h"
-#include "TestHost.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
-#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(KONTROLNIK_FIXTURE_DIR "/") + QLatin1String(name) + QStringLiteral(".mdb");
-}
 
 QByteArray fileHash(const QString& path)
 {
@@ -40,27 +30,16 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// The four navigation commands' enabled states: first, previous, next, last.
-QList<bool> navigationStates(const TZobrazeniDat& okno)
-{
-    return {okno.Akce_NaZacatek->isEnabled(), okno.Akce_Vzad->isEnabled(), okno.Akce_Vpred->isEnabled(),
-            okno.Akce_NaKonec->isEnabled()};
-}
-
-bool indicatorOn(const TZobrazeniDat& okno, int row)
-{
-    return !okno.DBGrid1->model()->headerData(row, Qt::Vertical, Qt::DecorationRole).isNull();
-}
-
 } // namespace
 
-class TestZobrazeniDat : public QObject
+// The data browser driven as a user drives it: navigation, the grids, the commands, closing.
+class TestZobrazeniDat : public BrowserTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
+    void initTestCase() { pripravProstredi(); }
+    void cleanup() { zavri(); }
 
     void navigation_data();
     void navigation();
@@ -81,69 +60,11 @@ private slots:
     void exportWithClosedDataSet();
     void dataSetThatCannotOpen_data();
     void dataSetThatCannotOpen();
-    void openingGeometry();
-    void topAndBottomPanels();
-    void counterIsNeverCut();
-    void formPage_data();
-    void formPage();
-    void tabOrderOfFormPage();
-    void resizing_data();
-    void resizing();
-    void columnWidthRule_data();
-    void columnWidthRule();
-    void tableColumns();
-    void listGrid();
     void minimisingMinimisesProgram_data();
     void minimisingMinimisesProgram();
     void escClosesAndNextOpeningStartsAfresh();
     void nothingCanBeChanged();
-
-private:
-    /// Opens the browser on a fixture and shows it; errors at creation are closed and recorded.
-    bool otevri(const char* name, bool activate = true);
-
-    std::unique_ptr<TestHost> m_host;
-    std::unique_ptr<TZobrazeniDat> m_okno;
-    QString m_chybaPriOtevreni;
 };
-
-void TestZobrazeniDat::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
-    QApplication::setApplicationName(QStringLiteral("Omnira - kontrolník"));
-    // The program makes the free Tahoma face known the same way.
-    for (const char* pismo : {"tahoma.ttf", "tahomabd.ttf"}) {
-        const QString cesta = QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(pismo);
-        if (QFileInfo::exists(cesta))
-            QFontDatabase::addApplicationFont(cesta);
-    }
-}
-
-void TestZobrazeniDat::cleanup()
-{
-    m_okno.reset();
-    m_host.reset();
-    m_chybaPriOtevreni.clear();
-}
-
-bool TestZobrazeniDat::otevri(const char* name, bool activate)
-{
-    m_host = std::make_unique<TestHost>(fixture(name));
-    {
-        ModalCapture chyba;
-        m_okno = std::make_unique<TZobrazeniDat>(*m_host);
-        if (chyba.seen())
-            m_chybaPriOtevreni = chyba.text;
-    }
-    m_okno->show();
-    if (!QTest::qWaitForWindowExposed(m_okno.get()))
-        return false;
-    if (activate) {
-        m_okno->activateWindow();
-        return QTest::qWaitForWindowActive(m_okno.get());
-    }
-    return true;
-}
 
 void TestZobrazeniDat::navigation_data()
 {
@@ -204,7 +125,7 @@ void TestZobrazeniDat::navigation()
 
     QCOMPARE(m_okno->ADODataSet1->recNo(), zaznam);
     QCOMPARE(m_okno->La_Pocitadlo->text(), pocitadlo);
-    QCOMPARE(navigationStates(*m_okno), povoleno);
+    QCOMPARE(navigationStates(), povoleno);
     QCOMPARE(m_okno->Ed_Nazev->text(), nazev);
     // The speed buttons follow their commands.
     QCOMPARE(m_okno->Tl_NaZacatek->isEnabled(), povoleno[0]);
@@ -216,10 +137,10 @@ void TestZobrazeniDat::navigation()
     if (radek >= 0) {
         QCOMPARE(m_okno->DBGrid2->currentIndex().data().toString(), nazev);
         QVERIFY(m_okno->DBGrid2->selectionModel()->isRowSelected(radek, {}));
-        QVERIFY(indicatorOn(*m_okno, radek));
+        QVERIFY(indicatorOn(radek));
         const int jiny = radek == 0 ? m_okno->ADODataSet1->recordCount() - 1 : 0;
         if (jiny != radek)
-            QVERIFY(!indicatorOn(*m_okno, jiny));
+            QVERIFY(!indicatorOn(jiny));
     }
 }
 
@@ -336,7 +257,7 @@ void TestZobrazeniDat::gridChoiceMovesRecord()
     QCOMPARE(m_okno->Ed_Nazev->text(), nazev);
     QCOMPARE(m_okno->La_Pocitadlo->text(), QStringLiteral("Záznam: %1 z 5").arg(zaznam));
     QCOMPARE(druhy->currentIndex().row(), zaznam - 1);
-    QVERIFY(indicatorOn(*m_okno, zaznam - 1));
+    QVERIFY(indicatorOn(zaznam - 1));
 }
 
 // Whoever moves the data set (the print module's search does), every view follows.
@@ -356,7 +277,7 @@ void TestZobrazeniDat::moveByOthersShowsEverywhere()
     QCOMPARE(m_okno->DBGrid2->currentIndex().row(), 3);
     QCOMPARE(m_okno->DBGrid1->currentIndex().row(), 3);
     QCOMPARE(m_okno->La_Hodnoceni->text(), QStringLiteral("nevyhovuje"));
-    QCOMPARE(navigationStates(*m_okno), (QList<bool>{true, true, true, true}));
+    QCOMPARE(navigationStates(), (QList<bool>{true, true, true, true}));
 }
 
 void TestZobrazeniDat::pageSwitchKeepsRecord()
@@ -564,7 +485,7 @@ void TestZobrazeniDat::dataSetThatCannotOpen()
     QVERIFY(m_okno->isVisible());
     QVERIFY(!m_okno->ADODataSet1->isOpen());
     QCOMPARE(m_okno->La_Pocitadlo->text(), QStringLiteral("0 z 0"));
-    QCOMPARE(navigationStates(*m_okno), (QList<bool>{true, true, true, true}));
+    QCOMPARE(navigationStates(), (QList<bool>{true, true, true, true}));
     QCOMPARE(m_okno->DBGrid1->model()->columnCount(), 0);
     QCOMPARE(m_okno->DBGrid2->model()->rowCount(), 0);
     QVERIFY(m_okno->Ed_Nazev->text().isEmpty());
@@ -601,304 +522,6 @@ void TestZobrazeniDat::dataSetThatCannotOpen()
     QCOMPARE(radky.size(), 15);
     QCOMPARE(radky[0], QStringLiteral("Názov: "));
     QCOMPARE(radky[13], QStringLiteral("Dátum příští revize: "));
-}
-
-void TestZobrazeniDat::openingGeometry()
-{
-    QVERIFY(otevri("browser_many"));
-    QCOMPARE(m_okno->objectName(), QStringLiteral("ZobrazeniDat"));
-    QCOMPARE(m_okno->windowTitle(), QStringLiteral("Celkové hodnotenie"));
-    QCOMPARE(m_okno->size(), QSize(722, 507));
-    QCOMPARE(m_okno->minimumSize(), QSize(722, 507));
-    QVERIFY(m_okno->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(m_okno->windowFlags() & Qt::WindowMaximizeButtonHint);
-    QCOMPARE(m_okno->font().pixelSize(), 11);
-    QCOMPARE(QFontInfo(m_okno->font()).family(), QStringLiteral("Tahoma"));
-    QCOMPARE(m_okno->PanelHorni->geometry(), QRect(0, 0, 722, 41));
-    QCOMPARE(m_okno->Notebook1->geometry(), QRect(0, 41, 722, 425));
-    QCOMPARE(m_okno->PanelSpodni->geometry(), QRect(0, 466, 722, 41));
-    QCOMPARE(m_okno->Notebook1->count(), 2);
-    QCOMPARE(m_okno->Notebook1->widget(0)->objectName(), QStringLiteral("Formular"));
-    QCOMPARE(m_okno->Notebook1->widget(1)->objectName(), QStringLiteral("Tabulka"));
-    QCOMPARE(m_okno->Notebook1->currentIndex(), 0);
-
-    const QRect obrazovka = m_okno->screen()->availableGeometry();
-    QVERIFY(qAbs(m_okno->frameGeometry().center().x() - obrazovka.center().x()) <= 1);
-    QVERIFY(qAbs(m_okno->frameGeometry().center().y() - obrazovka.center().y()) <= 1);
-}
-
-void TestZobrazeniDat::topAndBottomPanels()
-{
-    QVERIFY(otevri("browser_many"));
-    struct Tlacitko
-    {
-        const char* name;
-        int left;
-        const char* caption;
-        const char* akce;
-        QKeySequence shortcut;
-    };
-    const Tlacitko horni[] = {
-        {"Tl_Prepinac", 8, "Tabulka", "Akce_Prepinac", {}},
-        {"Tl_Hledat", 144, "Hľadať", "Akce_Hledat", QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {"Tl_TiskTabulky", 224, "Tlač", "Akce_TiskTabulky", QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {"Tl_Export", 304, "Export", "Akce_Export", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-        {"Tl_VypisVlastnosti", 472, "Vlastnosti", "Akce_VypisVlastnosti", {}},
-        {"Tl_Napoveda", 552, "Nápoveda", "Akce_Napoveda", QKeySequence(Qt::Key_F1)},
-        {"Tl_Storno", 632, "Storno", "Akce_Storno", QKeySequence(Qt::Key_Escape)},
-    };
-    for (const Tlacitko& t : horni) {
-        auto* button = m_okno->PanelHorni->findChild<QPushButton*>(QString::fromUtf8(t.name));
-        QVERIFY2(button, t.name);
-        QCOMPARE(button->geometry(), QRect(t.left, 8, 75, 25));
-        QCOMPARE(button->text(), QString::fromUtf8(t.caption));
-        auto* akce = m_okno->findChild<QAction*>(QString::fromUtf8(t.akce));
-        QVERIFY2(akce, t.akce);
-        QCOMPARE(akce->shortcut(), t.shortcut);
-        QVERIFY(!button->autoDefault());
-    }
-
-    struct Rychle
-    {
-        const char* name;
-        int left;
-        const char* tooltip;
-    };
-    const Rychle spodni[] = {
-        {"Tl_NaZacatek", 8, "Přechod na první položku"},
-        {"Tl_Vzad", 40, "Přechod na předchozí položku"},
-        {"Tl_Vpred", 72, "Přechod na následující položku"},
-        {"Tl_NaKonec", 104, "Přechod na poslední položku"},
-    };
-    for (const Rychle& r : spodni) {
-        auto* button = m_okno->PanelSpodni->findChild<QToolButton*>(QString::fromUtf8(r.name));
-        QVERIFY2(button, r.name);
-        QCOMPARE(button->geometry(), QRect(r.left, 8, 33, 25));
-        QCOMPARE(button->toolTip(), QString::fromUtf8(r.tooltip));
-        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
-        QVERIFY(!button->icon().isNull());
-        QCOMPARE(button->icon().actualSize(QSize(16, 16)), QSize(16, 16));
-    }
-    QCOMPARE(m_okno->La_Pocitadlo->pos(), QPoint(152, 14));
-    QCOMPARE(m_okno->La_Pocitadlo->height(), 13);
-    QCOMPARE(m_okno->La_Pocitadlo->width(), 89);
-    QVERIFY(m_okno->La_Pocitadlo->alignment() & Qt::AlignHCenter);
-
-    // Only the four navigation commands are ever disabled, and only by the data.
-    const QList<QAction*> akce = m_okno->actions();
-    QCOMPARE(akce.size(), 12);
-    for (QAction* a : akce) {
-        QVERIFY(a->objectName().startsWith(QLatin1String("Akce_")));
-        QCOMPARE(a->shortcutContext(), Qt::WindowShortcut);
-    }
-}
-
-// A long counter (a large table, a large font) grows to the right over the empty panel.
-void TestZobrazeniDat::counterIsNeverCut()
-{
-    QVERIFY(otevri("browser_many"));
-    QFont velke = m_okno->font();
-    velke.setPixelSize(30);
-    m_okno->La_Pocitadlo->setFont(velke);
-    m_okno->Akce_NaKonec->trigger();
-    QCOMPARE(m_okno->La_Pocitadlo->text(), QStringLiteral("Záznam: 5 z 5"));
-    QCOMPARE(m_okno->La_Pocitadlo->pos(), QPoint(152, 14));
-    QVERIFY(m_okno->La_Pocitadlo->width() > 89);
-    QVERIFY(m_okno->La_Pocitadlo->width() >= m_okno->La_Pocitadlo->sizeHint().width());
-}
-
-void TestZobrazeniDat::formPage_data()
-{
-    QTest::addColumn<QString>("popisek");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("pole");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<int>("sirka");
-    QTest::addColumn<QString>("hodnota");
-
-    QTest::newRow("name") << "La_Nazev"
-                          << "Názov"
-                          << "Ed_Nazev" << 16 << 193 << "Rýchlovarná kanvica";
-    QTest::newRow("type") << "La_Typ"
-                          << "Typ"
-                          << "Ed_Typ" << 40 << 193 << "KE 3000";
-    QTest::newRow("maker") << "La_Vyrobce"
-                           << "Výrobca"
-                           << "Ed_Vyrobce" << 64 << 193 << "Tefal";
-    QTest::newRow("RFID, empty") << "La_KodRFID"
-                                 << "Kód RFID"
-                                 << "Ed_KodRFID" << 88 << 193 << "";
-    QTest::newRow("bar code") << "La_CarovyKod"
-                              << "Čiarový kód"
-                              << "Ed_CarovyKod" << 112 << 193 << "8590000000028";
-    QTest::newRow("inventory") << "La_InventarniCislo"
-                               << "Inventarné číslo"
-                               << "Ed_InventarniCislo" << 136 << 193 << "INV-102";
-    QTest::newRow("serial, empty") << "La_VyrobniCislo"
-                                   << "Výrobné číslo"
-                                   << "Ed_VyrobniCislo" << 160 << 193 << "";
-    QTest::newRow("building") << "La_Budova"
-                              << "Budova"
-                              << "Ed_Budova" << 184 << 193 << "Pavilón A";
-    QTest::newRow("room") << "La_Mistnost"
-                          << "Miestnosť"
-                          << "Ed_Mistnost" << 208 << 193 << "Kuchynka";
-    QTest::newRow("responsible") << "La_HmotnaOdpoved"
-                                 << "Hmotná odpoved."
-                                 << "Ed_HmotnaOdpoved" << 232 << 193 << "Ján Novák";
-    QTest::newRow("year") << "La_RokVyroby"
-                          << "Rok výroby"
-                          << "Ed_RokVyroby" << 256 << 65 << "2019";
-    QTest::newRow("note, empty") << "La_Poznamka"
-                                 << "Poznámka"
-                                 << "Ed_Poznamka" << 280 << 424 << "";
-    QTest::newRow("inspection date") << "La_DatumRevize"
-                                     << "Dátum revize"
-                                     << "Ed_DatumRevize" << 304 << 89 << "15. 5. 2023";
-    QTest::newRow("next inspection") << "La_TerminPristiRev"
-                                     << "Dátum příští revize"
-                                     << "Ed_TerminPristiRev" << 328 << 89 << "15. 5. 2024";
-}
-
-void TestZobrazeniDat::formPage()
-{
-    QFETCH(QString, popisek);
-    QFETCH(QString, text);
-    QFETCH(QString, pole);
-    QFETCH(int, top);
-    QFETCH(int, sirka);
-    QFETCH(QString, hodnota);
-
-    QVERIFY(otevri("browser_many"));
-    m_okno->ADODataSet1->setRecNo(2);
-    auto* label = m_okno->findChild<QLabel*>(popisek);
-    auto* edit = m_okno->findChild<QLineEdit*>(pole);
-    QVERIFY(label && edit);
-    QCOMPARE(label->text(), text);
-    QCOMPARE(label->geometry(), QRect(176, top + 3, 97, 13));
-    QVERIFY(label->alignment() & Qt::AlignRight);
-    QCOMPARE(edit->geometry(), QRect(280, top, sirka, 21));
-    QVERIFY(edit->isReadOnly());
-    QCOMPARE(edit->text(), hodnota);
-    QCOMPARE(edit->text(), m_okno->ADODataSet1->displayText(m_okno->ADODataSet1->fieldIndex(pole.mid(3))));
-}
-
-// Tab walks the form page in its own order and leaves the list grid at once.
-void TestZobrazeniDat::tabOrderOfFormPage()
-{
-    QVERIFY(otevri("browser_many"));
-    m_okno->DBGrid2->setFocus();
-    QTRY_VERIFY(m_okno->DBGrid2->hasFocus());
-    const QStringList ocekavane = {u"Ed_Nazev"_s,         u"Ed_Typ"_s,         u"Ed_Vyrobce"_s,
-                                   u"Ed_KodRFID"_s,       u"Ed_CarovyKod"_s,   u"Ed_InventarniCislo"_s,
-                                   u"Ed_VyrobniCislo"_s,  u"Ed_Budova"_s,      u"Ed_Mistnost"_s,
-                                   u"Ed_HmotnaOdpoved"_s, u"Ed_Poznamka"_s,    u"Ed_RokVyroby"_s,
-                                   u"Tl_VypisZaznamu"_s,  u"Ed_DatumRevize"_s, u"Ed_TerminPristiRev"_s};
-    QStringList poradi;
-    for (qsizetype i = 0; i < ocekavane.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        poradi.append(QApplication::focusWidget()->objectName());
-    }
-    QCOMPARE(poradi, ocekavane);
-    QCOMPARE(m_okno->ADODataSet1->recNo(), 1);
-}
-
-void TestZobrazeniDat::resizing_data()
-{
-    QTest::addColumn<QSize>("velikost");
-    QTest::addColumn<QSize>("vysledek");
-
-    QTest::newRow("larger") << QSize(900, 700) << QSize(900, 700);
-    QTest::newRow("wider only") << QSize(1000, 507) << QSize(1000, 507);
-    QTest::newRow("smaller is refused") << QSize(600, 400) << QSize(722, 507);
-    QTest::newRow("narrower is refused") << QSize(700, 600) << QSize(722, 600);
-}
-
-void TestZobrazeniDat::resizing()
-{
-    QFETCH(QSize, velikost);
-    QFETCH(QSize, vysledek);
-
-    QVERIFY(otevri("browser_many"));
-    m_okno->resize(velikost);
-    QTRY_COMPARE(m_okno->size(), vysledek);
-    const int dx = vysledek.width() - 722;
-    const int dy = vysledek.height() - 507;
-
-    QCOMPARE(m_okno->Tl_Napoveda->pos(), QPoint(552 + dx, 8));
-    QCOMPARE(m_okno->Tl_Storno->pos(), QPoint(632 + dx, 8));
-    QCOMPARE(m_okno->Tl_VypisVlastnosti->pos(), QPoint(472, 8));
-    QCOMPARE(m_okno->PanelSpodni->geometry(), QRect(0, 466 + dy, vysledek.width(), 41));
-    QCOMPARE(m_okno->DBGrid2->geometry(), QRect(8, 8, 161, 401 + dy));
-    QCOMPARE(m_okno->Ed_Poznamka->geometry(), QRect(280, 280, 424, 21));
-    QCOMPARE(m_okno->Tl_VypisZaznamu->geometry(), QRect(280, 384, 75, 25));
-    m_okno->Akce_Prepinac->trigger();
-    QCOMPARE(m_okno->DBGrid1->geometry(), QRect(QPoint(0, 0), m_okno->Notebook1->size()));
-    QCOMPARE(m_okno->Notebook1->size(), QSize(vysledek.width(), 425 + dy));
-}
-
-void TestZobrazeniDat::columnWidthRule_data()
-{
-    QTest::addColumn<int>("zmereno");
-    QTest::addColumn<int>("sirka");
-
-    QTest::newRow("30 px") << 30 << 60;
-    QTest::newRow("55 px") << 55 << 60;
-    QTest::newRow("56 px") << 56 << 61;
-    QTest::newRow("100 px") << 100 << 105;
-    QTest::newRow("nothing") << 0 << 60;
-}
-
-void TestZobrazeniDat::columnWidthRule()
-{
-    QFETCH(int, zmereno);
-    QFETCH(int, sirka);
-    QCOMPARE(TZobrazeniDat::SirkaSloupce(zmereno), sirka);
-}
-
-// Every column of the data set, titled by its name, as wide as its title needs and no less than
-// 60; the data play no part.
-void TestZobrazeniDat::tableColumns()
-{
-    QVERIFY(otevri("browser_columns"));
-    const QAbstractItemModel* model = m_okno->DBGrid1->model();
-    DataSet* ds = m_okno->ADODataSet1;
-    QCOMPARE(model->columnCount(), ds->fieldCount());
-    const QFontMetrics metriky(m_okno->font());
-    for (int i = 0; i < model->columnCount(); ++i) {
-        const QString titulek = model->headerData(i, Qt::Horizontal).toString();
-        QCOMPARE(titulek, ds->fieldDef(i).name);
-        QCOMPARE(m_okno->DBGrid1->columnWidth(i), qMax(60, metriky.horizontalAdvance(titulek) + 5));
-    }
-    // A short title gets the minimum even over a long value; a long title gets more.
-    QCOMPARE(m_okno->DBGrid1->columnWidth(ds->fieldIndex(QStringLiteral("Popis"))), 60);
-    QVERIFY(m_okno->DBGrid1->columnWidth(ds->fieldIndex(QStringLiteral("NazovStlpcaDlhyPresne24Z"))) > 100);
-
-    QVERIFY(m_okno->DBGrid1->horizontalHeader()->isVisibleTo(m_okno->DBGrid1));
-    QVERIFY(m_okno->DBGrid1->verticalHeader()->isVisibleTo(m_okno->DBGrid1));
-    QVERIFY(m_okno->DBGrid1->showGrid());
-    QCOMPARE(m_okno->DBGrid1->selectionBehavior(), QAbstractItemView::SelectItems);
-    QCOMPARE(m_okno->DBGrid1->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-    QCOMPARE(m_okno->DBGrid1->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
-    QVERIFY(!m_okno->DBGrid1->tabKeyNavigation());
-}
-
-void TestZobrazeniDat::listGrid()
-{
-    QVERIFY(otevri("browser_many"));
-    DBGrid* grid = m_okno->DBGrid2;
-    QCOMPARE(grid->model()->columnCount(), 1);
-    QCOMPARE(grid->model()->rowCount(), 5);
-    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Název"));
-    QCOMPARE(grid->model()->index(4, 0).data().toString(), QStringLiteral("Lampa stolná"));
-    QVERIFY(!grid->horizontalHeader()->isVisibleTo(grid));
-    QVERIFY(!grid->verticalHeader()->isVisibleTo(grid));
-    QVERIFY(!grid->showGrid());
-    QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QVERIFY(!grid->tabKeyNavigation());
-    QCOMPARE(grid->columnWidth(0), 161 - 2 * grid->frameWidth() - 18);
-    QCOMPARE(grid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
 }
 
 void TestZobrazeniDat::minimisingMinimisesProgram_data()

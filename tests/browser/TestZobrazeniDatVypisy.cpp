@@ -1,8 +1,7 @@
 #include "ActionButton.h"
+#include "BrowserTest.h"
 #include "DataSet.h"
 #include "ModalCapture.h"
-#include "TZobrazeniDat.h"
-#include "TestHost.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString fixture(const char* name)
-{
-    return QStringLiteral(KONTROLNIK_FIXTURE_DIR "/") + QLatin1String(name) + QStringLiteral(".mdb");
-}
 
 QString bezCr(QString text)
 {
@@ -44,13 +38,13 @@ const char* const VzorovyVypis = "Názov: Predlžovací kábel\r\n"
 
 } // namespace
 
-class TestZobrazeniDatVypisy : public QObject
+class TestZobrazeniDatVypisy : public BrowserTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
+    void initTestCase() { pripravProstredi(); }
+    void cleanup() { zavri(); }
 
     void nazevTypuPole_data();
     void nazevTypuPole();
@@ -61,32 +55,7 @@ private slots:
     void recordWorkedExample();
     void recordListingFollowsTheForm();
     void recordWindow();
-
-private:
-    void otevri(const char* name);
-
-    std::unique_ptr<TestHost> m_host;
-    std::unique_ptr<TZobrazeniDat> m_okno;
 };
-
-void TestZobrazeniDatVypisy::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
-    QApplication::setApplicationName(QStringLiteral("Omnira - kontrolník"));
-}
-
-void TestZobrazeniDatVypisy::cleanup()
-{
-    m_okno.reset();
-    m_host.reset();
-}
-
-void TestZobrazeniDatVypisy::otevri(const char* name)
-{
-    m_host = std::make_unique<TestHost>(fixture(name));
-    m_okno = std::make_unique<TZobrazeniDat>(*m_host);
-    m_okno->show();
-}
 
 void TestZobrazeniDatVypisy::nazevTypuPole_data()
 {
@@ -126,7 +95,7 @@ void TestZobrazeniDatVypisy::nazevTypuPole()
 
 void TestZobrazeniDatVypisy::propertiesWorkedExample()
 {
-    otevri("browser_listing");
+    QVERIFY(otevri("browser_listing", false));
     QCOMPARE(TZobrazeniDat::TextVlastnosti(*m_okno->ADODataSet1),
              QStringLiteral("Vlastnosti tabulky - dataset podle SQL dotazu\r\n"
                             "=============================================\r\n"
@@ -170,7 +139,7 @@ void TestZobrazeniDatVypisy::propertiesColumnLines()
     QFETCH(int, sloupec);
     QFETCH(QString, radek);
 
-    otevri("browser_columns");
+    QVERIFY(otevri("browser_columns", false));
     const QStringList radky =
         TZobrazeniDat::TextVlastnosti(*m_okno->ADODataSet1).split(QStringLiteral("\r\n"));
     const QString skutecny = radky.at(4 + sloupec);
@@ -182,7 +151,7 @@ void TestZobrazeniDatVypisy::propertiesColumnLines()
 
 void TestZobrazeniDatVypisy::propertiesWindow()
 {
-    otevri("browser_many");
+    QVERIFY(otevri("browser_many", false));
     ModalCapture okno;
     QTest::mouseClick(m_okno->Tl_VypisVlastnosti, Qt::LeftButton);
 
@@ -200,7 +169,7 @@ void TestZobrazeniDatVypisy::propertiesWindow()
 
 void TestZobrazeniDatVypisy::recordWorkedExample()
 {
-    otevri("browser_one");
+    QVERIFY(otevri("browser_one", false));
     QCOMPARE(m_okno->TextVypisuZaznamu(), QString::fromUtf8(VzorovyVypis));
 }
 
@@ -208,7 +177,7 @@ void TestZobrazeniDatVypisy::recordWorkedExample()
 // the evaluation label.
 void TestZobrazeniDatVypisy::recordListingFollowsTheForm()
 {
-    otevri("browser_many");
+    QVERIFY(otevri("browser_many", false));
     m_okno->ADODataSet1->setRecNo(2);
     const QString text = m_okno->TextVypisuZaznamu();
     QVERIFY(!text.endsWith(QLatin1Char('\n')));
@@ -232,7 +201,7 @@ void TestZobrazeniDatVypisy::recordListingFollowsTheForm()
 
 void TestZobrazeniDatVypisy::recordWindow()
 {
-    otevri("browser_one");
+    QVERIFY(otevri("browser_one", false));
     {
         ModalCapture okno;
         QTest::mouseClick(m_okno->Tl_VypisZaznamu, Qt::LeftButton);
