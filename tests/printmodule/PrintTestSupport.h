@@ -10,7 +10,9 @@
 #include "Tp07DataSetAdapter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QPointer>
 #include <QProcess>
 #include <QThread>
@@ -178,6 +180,23 @@ private:
 inline std::function<bool(QWidget*)> named(const QString& objectName)
 {
     return [objectName](QWidget* widget) { return widget->objectName() == objectName; };
+}
+
+/// A step that saves in the file dialog: a folder of its own (so no question about replacing a
+/// file comes up), the file name typed in, and what the dialog finally chose put in *written. The
+/// dialog may still apply its own proposal of a name while it loads the folder; the file written
+/// is whatever it reports.
+inline ModalSteps::Step saveInFileDialog(const QString& directory, const QString& fileName, QString* written)
+{
+    return {[](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+            [directory, fileName, written](QWidget* w) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                QDir().mkpath(directory);
+                dialog->setDirectory(directory);
+                dialog->selectFile(fileName);
+                static_cast<QDialog*>(dialog)->accept();
+                *written = dialog->selectedFiles().value(0);
+            }};
 }
 
 } // namespace printtest

@@ -505,7 +505,7 @@ private slots:
         Tp07DataSetAdapter adapter(data.dataSet);
         WatchedDataSet watched(adapter);
         const int columns = 9; // of Sestava02.fr3
-        const QString saved = m_dir.filePath(QStringLiteral("náhľad.pdf"));
+        QString saved;
         const QString title = QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca");
 
         QString windowTitle, firstLabel, secondLabel;
@@ -532,12 +532,7 @@ private slots:
                  QAction* save = preview->findChild<QAction*>(QStringLiteral("Akce_UlozitPdf"));
                  QTimer::singleShot(0, save, &QAction::trigger);
              }},
-            {[](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-             [&](QWidget* w) {
-                 auto* dialog = qobject_cast<QFileDialog*>(w);
-                 dialog->selectFile(saved);
-                 static_cast<QDialog*>(dialog)->accept();
-             }},
+            saveInFileDialog(m_dir.filePath(QStringLiteral("náhľad")), QStringLiteral("náhľad.pdf"), &saved),
             {named(QStringLiteral("Tp07_Nahled")),
              [&](QWidget* preview) {
                  savedWhileOpen = QFile::exists(saved);

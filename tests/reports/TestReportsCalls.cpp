@@ -122,23 +122,18 @@ private:
     QTimer m_timer;
 };
 
-/// Steps that save the preview's report as a PDF and close the preview.
-std::vector<ModalSteps::Step> saveAndClose(const QString& pdf, QString* previewTitle = nullptr)
+/// Steps that save the preview's report as a PDF in a folder of its own and close the preview;
+/// *written receives the file's path.
+std::vector<ModalSteps::Step> saveAndClose(const QString& directory, QString* written, QString* previewTitle)
 {
     return {
         {named(u"Tp07_Nahled"_s),
          [previewTitle](QWidget* preview) {
-             if (previewTitle)
-                 *previewTitle = preview->windowTitle();
+             *previewTitle = preview->windowTitle();
              QTimer::singleShot(0, preview,
                                 [preview] { preview->findChild<QAction*>(u"Akce_UlozitPdf"_s)->trigger(); });
          }},
-        {[](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-         [pdf](QWidget* w) {
-             auto* dialog = qobject_cast<QFileDialog*>(w);
-             dialog->selectFile(pdf);
-             static_cast<QDialog*>(dialog)->accept();
-         }},
+        saveInFileDialog(directory, u"zostava.pdf"_s, written),
         {named(u"Tp07_Nahled"_s),
          [](QWidget* preview) { preview->findChild<QAction*>(u"Akce_Zavrit"_s)->trigger(); }},
     };
@@ -454,9 +449,8 @@ private slots:
         QVERIFY(folder.put(u"TP07_SLOV.so"_s, Library::Real));
         QVERIFY(folder.putTemplates(u"Ses"_s));
         OpenData data(fixture("print_basic"), u"SELECT * FROM TerminyMereni"_s);
-        const QString pdf = m_scratch.filePath(u"tabulka.pdf"_s);
-        QString previewTitle;
-        ModalSteps steps(saveAndClose(pdf, &previewTitle));
+        QString pdf, previewTitle;
+        ModalSteps steps(saveAndClose(m_scratch.filePath(u"tabulka"_s), &pdf, &previewTitle));
         SpustSestavuStandard(folder.path(), folder.path() + u"Ses/Sestava02.fr3"_s, u"Přehled spotřebičů"_s,
                              QString(), data.dataSet);
         QVERIFY(steps.allDone());
@@ -554,11 +548,8 @@ private slots:
             date = picked;
             return true;
         };
-        const QString pdf =
-            m_scratch.filePath(QString::fromUtf8(QTest::currentDataTag()).replace(u':', u'-') + u".pdf"_s);
-        QFile::remove(pdf);
-        QString previewTitle;
-        ModalSteps steps(saveAndClose(pdf, &previewTitle));
+        QString pdf, previewTitle;
+        ModalSteps steps(saveAndClose(m_scratch.filePath(u"prehlad%1"_s.arg(++m_saves)), &pdf, &previewTitle));
         SpustPrehled(folder.path(), funkce, request, picker);
         QVERIFY(steps.allDone());
         QVERIFY(!funkce.isOpen());
@@ -745,6 +736,7 @@ private slots:
 private:
     QTemporaryDir m_scratch;
     QString m_spyFile;
+    int m_saves = 0;
 };
 
 QTEST_MAIN(TestReportsCalls)
