@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 class QAction;
@@ -42,6 +43,11 @@ public:
     QString UdajeOZhotoviteli(const QString& text);
 
     void NapovedaZobrazeniDat();
+    QString VerzeTiskovehoModulu();
+    void SpustSestavuStandard(const QString& templatePath, const QString& title, const QString& parameters,
+                              DataSet& dataSet);
+    void SpustSestavuRozsirenou(const QString& templatePath, const QString& title, const QString& parameters,
+                                std::int32_t variant, DataSet& dataSet);
     void Akce_KonecExecute();
 
     /// Where "today" comes from; tests replace it.

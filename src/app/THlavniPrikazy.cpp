@@ -5,14 +5,17 @@
 #include "BuildSettings.h"
 #include "Chranene.h"
 #include "Dialogy.h"
+#include "Prehledy.h"
+#include "Tisk.h"
 
 #include <QAction>
+#include <QLabel>
 
 namespace {
 
 QString adresaNapovedy()
 {
-    return QStringLiteral("https://") + QLatin1String(BuildSettings::HelpHost) +
+    return QStringLiteral("https://") + QString::fromUtf8(BuildSettings::HelpHost) +
            QStringLiteral("/help/kontrolnik/index.php");
 }
 
@@ -52,7 +55,27 @@ void THlavni::Akce_UdajeOZhotoviteliReviziExecute()
 
 void THlavni::Akce_Sestava01Execute(QAction* sender)
 {
-    Q_UNUSED(sender);
+    const PozadavekPrehledu pozadavek{sender->objectName(),           sender->text(),
+                                      La_PosledniAktualizace->text(), La_Majitel->text(),
+                                      La_RevizeVyhotovil->text(),     Dnes()};
+    SpustPrehled(CestaAplikace, *ADODataSet_Funkce, pozadavek, VyberDatum);
+}
+
+void THlavni::SpustSestavuStandard(const QString& templatePath, const QString& title, const QString& parameters,
+                                   DataSet& dataSet)
+{
+    ::SpustSestavuStandard(CestaAplikace, templatePath, title, parameters, dataSet);
+}
+
+void THlavni::SpustSestavuRozsirenou(const QString& templatePath, const QString& title, const QString& parameters,
+                                     std::int32_t variant, DataSet& dataSet)
+{
+    ::SpustSestavuRozsirenou(CestaAplikace, templatePath, title, parameters, variant, dataSet);
+}
+
+QString THlavni::VerzeTiskovehoModulu()
+{
+    return ::VerzeTiskovehoModulu(CestaAplikace);
 }
 
 void THlavni::Akce_ZobrazeniDatExecute()
@@ -61,4 +84,9 @@ void THlavni::Akce_ZobrazeniDatExecute()
 
 void THlavni::Akce_OProgramuExecute()
 {
+    // The print module is asked first, then the program's own version.
+    const QString tiskovyModul = QStringLiteral("TP07  ") + VerzeTiskovehoModulu();
+    const QString verze = VerzeProgramu();
+    ZobrazOProgramu(verze, QString::fromUtf8(BuildSettings::BuildDate), tiskovyModul,
+                    QString::fromUtf8(BuildSettings::Licence));
 }

@@ -7,6 +7,8 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
+#include <QTimer>
 
 class TestMainWindow : public QObject
 {
@@ -27,6 +29,10 @@ private slots:
     void helpPages();
     void endPanelCloses();
     void longValuesAreNotCut();
+    void reportWithoutPrintModule();
+    void reportThroughPrintModule();
+    void aboutBox_data();
+    void aboutBox();
 };
 
 void TestMainWindow::window()
@@ -228,6 +234,93 @@ void TestMainWindow::longValuesAreNotCut()
     QCOMPARE(label->geometry().right(), 216 + 73 - 1);
     QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
     QVERIFY(label->geometry().left() > 161); // clear of its caption
+}
+
+// The report actions reach the print module through the program folder: without the module the
+// user is told so and the scratch data set is closed again.
+void TestMainWindow::reportWithoutPrintModule()
+{
+    ProgramFolder folder("app_prehled");
+    THlavni w(folder.path());
+    w.FormCreate();
+    ShownBox seen;
+    auto driver = recordBox(seen);
+    w.Akce_Sestava02->trigger();
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, QStringLiteral("Upozornenie"));
+    QCOMPARE(seen.text, QStringLiteral("Nebol nájdený modul tlače."));
+    QVERIFY(!w.ADODataSet_Funkce->isOpen());
+}
+
+void TestMainWindow::reportThroughPrintModule()
+{
+    QTemporaryDir dir;
+    const QString demo = dir.filePath(QStringLiteral("Kontrolnik.mdb"));
+    QCOMPARE(QProcess::execute(QStringLiteral(KONTROLNIK_BIN_DIR "/mdbgen"),
+                               {QStringLiteral("--demo"), demo, QStringLiteral("--rows"), QStringLiteral("30")}),
+             0);
+    THlavni w(QStringLiteral(KONTROLNIK_BIN_DIR));
+    w.ADOConnection1.open(demo);
+    QString title;
+    ModalDriver driver([&](QWidget* preview) {
+        title = preview->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(preview))
+            title += box->text();
+        preview->close();
+    });
+    w.Akce_Sestava02->trigger();
+    QVERIFY(driver.handled());
+    QVERIFY2(title.contains(QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca")),
+             qPrintable(title));
+    QVERIFY(!w.ADODataSet_Funkce->isOpen());
+}
+
+void TestMainWindow::aboutBox_data()
+{
+    QTest::addColumn<bool>("withModule");
+    QTest::newRow("print module present") << true;
+    QTest::newRow("print module missing") << false;
+}
+
+// The about box asks the print module for its designation first; without the module the user
+// is told so and the module's row reads "TP07  " alone.
+void TestMainWindow::aboutBox()
+{
+    QFETCH(bool, withModule);
+    ProgramFolder empty;
+    THlavni w(withModule ? QStringLiteral(KONTROLNIK_BIN_DIR) : empty.path());
+
+    QStringList boxes;
+    QString moduleRow, versionRow;
+    std::function<void(QWidget*)> handle = [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            boxes << box->text();
+            box->done(0);
+            return;
+        }
+        if (auto* row = modal->findChild<QLabel*>(QStringLiteral("La_CisloVerzeFR")))
+            moduleRow = row->text();
+        if (auto* row = modal->findChild<QLabel*>(QStringLiteral("La_CisloVerze")))
+            versionRow = row->text();
+        modal->close();
+    };
+    auto first = std::make_unique<ModalDriver>(handle);
+    QTimer::singleShot(0, [&] {
+        // A second driver for the about box that follows the message box.
+        if (!withModule)
+            QTimer::singleShot(200, [&] { first = std::make_unique<ModalDriver>(handle); });
+    });
+    w.Akce_OProgramu->trigger();
+
+    QCOMPARE(versionRow, QStringLiteral("1.0     ") + QString::fromUtf8(BuildSettings::BuildDate));
+    if (withModule) {
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(moduleRow.startsWith(QStringLiteral("TP07  ")));
+        QVERIFY(moduleRow.size() > 6);
+    } else {
+        QCOMPARE(boxes, QStringList{QStringLiteral("Nebol nájdený modul tlače.")});
+        QCOMPARE(moduleRow, QStringLiteral("TP07  "));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
