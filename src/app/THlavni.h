@@ -44,6 +44,7 @@ public:
 
     void NapovedaZobrazeniDat();
     QString VerzeTiskovehoModulu();
+    void ExportujData(DataSet& dataSet, const QString& defaultFileName);
     void SpustSestavuStandard(const QString& templatePath, const QString& title, const QString& parameters,
                               DataSet& dataSet);
     void SpustSestavuRozsirenou(const QString& templatePath, const QString& title, const QString& parameters,

@@ -5,6 +5,7 @@
 #include "BuildSettings.h"
 #include "Chranene.h"
 #include "Dialogy.h"
+#include "ExportCommand.h"
 #include "Prehledy.h"
 #include "Tisk.h"
 
@@ -71,6 +72,11 @@ void THlavni::SpustSestavuRozsirenou(const QString& templatePath, const QString&
                                      std::int32_t variant, DataSet& dataSet)
 {
     ::SpustSestavuRozsirenou(CestaAplikace, templatePath, title, parameters, variant, dataSet);
+}
+
+void THlavni::ExportujData(DataSet& dataSet, const QString& defaultFileName)
+{
+    ExportCommand::run(*SaveDialog1, dataSet, defaultFileName);
 }
 
 QString THlavni::VerzeTiskovehoModulu()

@@ -38,6 +38,9 @@ void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootN
 {
     QString failure;
     try {
+        // A large export takes seconds without repainting: the cursor says why. It is restored
+        // before any message is shown.
+        BusyCursor busy;
         XmlElement root(rootName);
         if (attributes) {
             for (qsizetype i = 0; i + 1 < attributes->size(); i += 2)
