@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "Database.h"
+#include "ProhlizecHost.h"
 
 #include <QDate>
 #include <QString>
@@ -18,7 +19,7 @@ class MenuPanel;
 /// The main window: the overview of the inspection status under a dark menu bar. It owns the
 /// application's one database connection and the scratch data set that the overview, the
 /// maker's details and the reports use in turn.
-class THlavni : public QWidget
+class THlavni : public QWidget, public ProhlizecHost
 {
     Q_OBJECT
 public:
@@ -42,14 +43,20 @@ public:
     int PocetNevyhovujicich();
     QString UdajeOZhotoviteli(const QString& text);
 
-    void NapovedaZobrazeniDat();
+    void NapovedaZobrazeniDat() override;
     QString VerzeTiskovehoModulu();
-    void ExportujData(DataSet& dataSet, const QString& defaultFileName);
+    void ExportujData(DataSet& dataSet, const QString& defaultFileName) override;
     void SpustSestavuStandard(const QString& templatePath, const QString& title, const QString& parameters,
-                              DataSet& dataSet);
+                              DataSet& dataSet) override;
     void SpustSestavuRozsirenou(const QString& templatePath, const QString& title, const QString& parameters,
                                 std::int32_t variant, DataSet& dataSet);
     void Akce_KonecExecute();
+
+    // What the data browser reaches through its host.
+    Database& Pripojeni() override { return ADOConnection1; }
+    QString CestaAplikaceHost() const override { return CestaAplikace; }
+    void Hledat(DataSet& dataSet) override;
+    QWidget* HlavniOkno() override { return this; }
 
     /// Where "today" comes from; tests replace it.
     static std::function<QDate()> Dnes;

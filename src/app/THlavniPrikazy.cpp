@@ -7,6 +7,7 @@
 #include "Dialogy.h"
 #include "ExportCommand.h"
 #include "Prehledy.h"
+#include "TZobrazeniDat.h"
 #include "Tisk.h"
 
 #include <QAction>
@@ -86,6 +87,13 @@ QString THlavni::VerzeTiskovehoModulu()
 
 void THlavni::Akce_ZobrazeniDatExecute()
 {
+    TZobrazeniDat okno(*this, this);
+    okno.exec();
+}
+
+void THlavni::Hledat(DataSet& dataSet)
+{
+    ::Hledat(CestaAplikace, dataSet);
 }
 
 void THlavni::Akce_OProgramuExecute()
