@@ -9,3 +9,4 @@ set(KONTROLNIK_LICENCE "Freeware" CACHE STRING "About box: licence text")
 set(KONTROLNIK_BUILD_DATE "2023-02-25" CACHE STRING "About box: build date shown beside the version")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)
+set(KONTROLNIK_PACKAGE_MAINTAINER "Autor programu <kontrolnik@kontrolnik.example>" CACHE STRING "Packages: the maintainer named in the .deb")

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -15,6 +16,9 @@ Aplikace::Aplikace(int& argc, char** argv) : QApplication(argc, argv)
     // The title is the application name rather than its display name: on X11 Qt appends the
     // display name to every window caption.
     setApplicationName(QStringLiteral("Omnira - kontrolník"));
+    // Lets a Wayland desktop match the windows with the menu entry and its icon.
+    setDesktopFileName(QStringLiteral("kontrolnik"));
+    setWindowIcon(Ikona());
 
     auto* translator = new QTranslator(this);
     if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -22,6 +26,15 @@ Aplikace::Aplikace(int& argc, char** argv) : QApplication(argc, argv)
         installTranslator(translator);
 
     NastavPisma();
+}
+
+QIcon Aplikace::Ikona()
+{
+    QIcon ikona;
+    for (int velkost : {16, 24, 32, 48, 64, 128, 256})
+        ikona.addFile(QStringLiteral(":/ikona/%1x%1/apps/kontrolnik.png").arg(velkost),
+                      QSize(velkost, velkost));
+    return ikona;
 }
 
 void Aplikace::NastavPisma()

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 
-/// The application object: its title, Qt's Slovak texts, the program's fonts, and the generic
+/// The application object: its title and icon, Qt's Slovak texts, the program's fonts, and the generic
 /// error report for an error that no command handles.
 class Aplikace : public QApplication
 {
@@ -10,6 +11,9 @@ public:
     Aplikace(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    /// The application icon in all its sizes, which every window and message box carries.
+    static QIcon Ikona();
 
     /// Makes the free Tahoma and MS Sans Serif faces known when the system has them, and sets
     /// the program's default font (Tahoma, 11 pixels).

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the .tar.gz and the .deb and checks them without a display:
+#   scripts/test-packages.sh [BUILD-DIR] [PLUGIN-DIR]
+# - the archive unpacks into one program folder with exactly the program's files, whose program
+#   finds its libraries in the system or beside itself, never in the build tree;
+# - started from that folder without a database, the program names that folder's Kontrolnik.mdb;
+# - with a demo database dropped beside it, it fills the overview (the count of appliances must
+#   match what mdbtools counts in the same file), loads its print module for the about box and
+#   ends with status 0 when its main window is closed. What the program shows is read by the
+#   Sonda plugin (tests/package), which Qt loads into the unchanged program;
+# - the .deb holds the folder under /opt/kontrolnik, the menu entry and the icons, and depends
+#   on the packages the program needs at run time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+plugins=$(realpath -m "${2:-$build/tests/plugins}")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+echo "==> Building the program and the checking plugin"
+cmake --build "$build" --target kontrolnik mdbgen kontrolniksonda >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "==> Making the packages (cpack)"
+(cd "$build" && cpack -B "$work/packages" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+archive=$(ls "$work"/packages/kontrolnik-*.tar.gz)
+deb=$(ls "$work"/packages/kontrolnik_*.deb)
+echo "    $(basename "$archive"), $(basename "$deb")"
+
+echo "==> Unpacking the archive into a fresh folder"
+mkdir "$work/home"
+tar -xzf "$archive" -C "$work/home"
+[ "$(ls "$work/home" | wc -l)" = 1 ] || fail "the archive unpacks into more than one folder"
+folder=$(ls -d "$work"/home/*)
+expected='README.txt
+Ses
+Ses/Sestava02.fr3
+Ses_SK
+Ses_SK/Sestava01.fr3
+Ses_SK/Sestava02.fr3
+Ses_SK/Sestava04.fr3
+Ses_SK/Sestava05.fr3
+TP07.so
+TP07_SLOV.so
+kontrolnik'
+actual=$(cd "$folder" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+[ "$actual" = "$expected" ] || fail "unexpected program folder:"$'\n'"$actual"
+
+echo "==> Checking that nothing points into the build tree"
+runpath=$(readelf -d "$folder/kontrolnik" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[ "$runpath" = '$ORIGIN' ] || fail "RUNPATH of the program is '$runpath'"
+for f in "$folder/kontrolnik" "$folder"/*.so; do
+  if readelf -d "$f" | grep -E '\((RPATH|RUNPATH)\)' | grep -qF "$build"; then fail "$f: RPATH into the build tree"; fi
+  if ldd "$f" | grep -F "$build"; then fail "$f: a library from the build tree"; fi
+  if ldd "$f" | grep -q 'not found'; then fail "$f: missing libraries"; fi
+done
+
+run() {
+  QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kontrolniksonda \
+    timeout 120 "$folder/kontrolnik" >"$work/out.txt" 2>"$work/err.txt"
+}
+
+echo "==> Starting the program without a database"
+status=0
+run || status=$?
+[ "$status" = 0 ] || { cat "$work/out.txt" "$work/err.txt"; fail "exit status $status without a database"; }
+grep -qF "BOX: Nebyl nalezen soubor databáze \"$folder/Kontrolnik.mdb\"" "$work/out.txt" ||
+  { cat "$work/out.txt" "$work/err.txt"; fail "no missing-database message naming the program folder"; }
+
+echo "==> Dropping a demo database beside the program and starting it"
+"$build/bin/mdbgen" --demo "$folder/Kontrolnik.mdb" >/dev/null
+status=0
+run || status=$?
+sed 's/^/    /' "$work/out.txt"
+[ "$status" = 0 ] || { cat "$work/err.txt"; fail "exit status $status"; }
+! grep -q '^BOX: ' "$work/out.txt" || fail "the program showed a message"
+grep -q '^CLOSE$' "$work/out.txt" || fail "the main window was not reached"
+count=$(mdb-count "$folder/Kontrolnik.mdb" TerminyMereni)
+grep -qx "La_Spotreb_Celkem=$count" "$work/out.txt" || fail "the overview does not show $count appliances"
+for label in La_SpotrebPropad La_SpotrebPropadMes La_Nevyhovujici; do
+  grep -qE "^$label=[0-9]+$" "$work/out.txt" || fail "$label is not a count"
+done
+grep -qE '^La_Majitel=.+' "$work/out.txt" || fail "no owner in the overview"
+grep -qE '^ABOUT: .*TP07 +[0-9]' "$work/out.txt" || fail "the about box shows no print module version"
+
+echo "==> Checking the .deb"
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for path in ./opt/kontrolnik/kontrolnik ./opt/kontrolnik/kontrolnik-spust ./opt/kontrolnik/TP07_SLOV.so \
+  ./opt/kontrolnik/TP07.so ./opt/kontrolnik/Ses_SK/Sestava01.fr3 ./opt/kontrolnik/Ses/Sestava02.fr3 \
+  ./opt/kontrolnik/README.txt ./usr/share/applications/kontrolnik.desktop \
+  ./usr/share/icons/hicolor/48x48/apps/kontrolnik.png ./usr/share/icons/hicolor/scalable/apps/kontrolnik.svg; do
+  grep -qxF "$path" <<<"$contents" || fail "$path is not in the .deb"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins fonts-wine fonts-liberation xdg-utils \
+  qt6-translations-l10n; do
+  grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail ".deb does not depend on $package: $depends"
+done
+echo "==> Packages are fine"
