@@ -3,9 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-echo "==> Configuring and building (build/)"
+echo "==> Configuring and building the program (build/, a few minutes the first time)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)"
+# Only the program folder and the demo database writer; ./test.sh builds the rest.
+cmake --build build --parallel "$(nproc)" --target kontrolnik mdbgen
 if [ ! -f build/bin/Kontrolnik.mdb ]; then
   echo "==> Writing a demo database build/bin/Kontrolnik.mdb"
   build/bin/mdbgen --demo build/bin/Kontrolnik.mdb

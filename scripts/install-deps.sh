@@ -31,10 +31,23 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   echo "==> Installing Debian packages: ${missing[*]}"
   sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    # An administrator's password is the one thing that cannot be answered for the user.
+    if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || id -nG | grep -qw sudo; }; then
+      echo "    (installing needs administrator rights: sudo may ask for your password)"
+      sudo_cmd=(sudo)
+    elif command -v pkexec >/dev/null 2>&1 && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      echo "    (installing needs administrator rights: a window will ask for the password)"
+      sudo_cmd=(pkexec)
+    else
+      echo "Installing needs administrator rights. Run as root, then start this again:" >&2
+      echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  # One privileged command, so that the password is asked for once.
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive sh -c \
+    "apt-get update -qq && apt-get install -y -qq --no-install-recommends ${missing[*]}"
 else
   echo "==> All Debian packages are installed"
 fi

@@ -18,7 +18,11 @@ namespace {
 
 bool snimek(const QWidget& okno, const QString& soubor)
 {
-    const QRect r = okno.frameGeometry();
+    // import works in the screen's pixels, the window's geometry in Qt's scaled ones.
+    const qreal dpr = okno.devicePixelRatioF();
+    const QRect g = okno.frameGeometry();
+    const QRect r(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr),
+                  qRound(g.height() * dpr));
     const QString oblast = QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
     const int kod = QProcess::execute(QStringLiteral("import"),
                                       {QStringLiteral("-window"), QStringLiteral("root"),
