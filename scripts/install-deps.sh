@@ -13,6 +13,8 @@ packages=(
   mdbtools mdbtools-dev libglib2.0-dev
   fonts-wine fonts-dejavu-core fonts-liberation
   xdg-utils qt6-translations-l10n
+  # cpack's .deb: file finds the programs whose libraries dpkg-shlibdeps turns into dependencies
+  file dpkg-dev
 )
 if [ "$want_tests" = 1 ]; then
   packages+=(xvfb xauth imagemagick poppler-utils clang libclang-rt-14-dev)
