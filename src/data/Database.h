@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TableCheck.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -39,6 +41,12 @@ public:
     /// when the text cannot be parsed, names a table or column that does not exist, or the
     /// file cannot be read. Used by DataSet.
     std::shared_ptr<ResultSet> execute(const QString& sql);
+
+    /// Compares what can be read of a table with what its definition records (see TableCheck);
+    /// for a saved select query, of the table it reads. Reads the table's pages the first time,
+    /// as its first query would. Throws DataError when there is no such table or query, or its
+    /// pages cannot be read at all.
+    TableCheck checkTable(const QString& name);
 
 private:
     /// Shared with the results of its queries, which keep the file open while they are used.

@@ -48,6 +48,12 @@ public:
     virtual std::size_t rowCount() = 0;
     /// The row count the table definition stores (may differ from rowCount() on a damaged file).
     virtual std::size_t storedRowCount() const = 0;
+    /// Rows found in the file but left out because their structure is damaged (deleted rows not
+    /// counted). Walks the data pages first, as rowCount() does.
+    virtual std::size_t damagedRows() = 0;
+    /// Not every page the table owns could be listed: a page of its usage map is damaged, or the
+    /// map marks pages beyond the end of the file (a truncated copy). Walks the data pages first.
+    virtual bool pagesMissing() = 0;
 
     /// One value, decoded from the file (memo values whole). Throws DataError on damage.
     virtual Value value(std::size_t row, int column) = 0;

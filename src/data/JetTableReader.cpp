@@ -82,6 +82,7 @@ void JetTableReader::countRows()
     m_rows = std::move(rows);
     m_dataPages = std::move(dataPages);
     m_damagedRows = damaged;
+    m_pagesMissing = map.incomplete;
     m_counted = true;
 }
 
@@ -90,6 +91,18 @@ std::size_t JetTableReader::rowCount()
     if (!m_counted)
         countRows();
     return m_rows.size();
+}
+
+std::size_t JetTableReader::damagedRows()
+{
+    rowCount();
+    return m_damagedRows;
+}
+
+bool JetTableReader::pagesMissing()
+{
+    rowCount();
+    return m_pagesMissing;
 }
 
 std::uint32_t JetTableReader::rowLocator(std::size_t row)

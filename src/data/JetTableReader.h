@@ -38,8 +38,8 @@ public:
     const JetTableDef& definition() const { return m_def; }
     /// Where row `row` is stored: page << 8 | its slot in the page (counts the rows first).
     std::uint32_t rowLocator(std::size_t row);
-    /// Rows the walk left out because their structure is damaged (deleted rows not counted).
-    std::size_t damagedRows() const { return m_damagedRows; }
+    std::size_t damagedRows() override;
+    bool pagesMissing() override;
 
 private:
     template <class Visit> void walkPages(const std::vector<std::uint32_t>& pages, Visit&& visit);
@@ -56,4 +56,5 @@ private:
     std::vector<std::uint32_t> m_rows;      ///< locators in storage order
     std::vector<std::uint32_t> m_dataPages; ///< pages holding at least one row, ascending
     std::size_t m_damagedRows = 0;
+    bool m_pagesMissing = false;
 };

@@ -11,9 +11,12 @@ namespace {
 constexpr std::uint8_t BitmapPageType = 0x05;
 constexpr int BitmapPageHeader = 4;
 
-void addMarkedPages(const std::uint8_t* bitmap, std::size_t bytes, std::uint64_t firstPage,
+/// Adds the pages the bitmap marks; false when it marks pages beyond the end of the file, which
+/// a truncated copy lost.
+bool addMarkedPages(const std::uint8_t* bitmap, std::size_t bytes, std::uint64_t firstPage,
                     std::uint32_t pageCount, std::vector<std::uint32_t>& pages)
 {
+    bool complete = true;
     for (std::size_t i = 0; i < bytes; ++i) {
         const std::uint8_t bits = bitmap[i];
         if (bits == 0)
@@ -24,8 +27,11 @@ void addMarkedPages(const std::uint8_t* bitmap, std::size_t bytes, std::uint64_t
             const std::uint64_t page = firstPage + i * 8 + static_cast<std::uint64_t>(bit);
             if (page < pageCount)
                 pages.push_back(static_cast<std::uint32_t>(page));
+            else
+                complete = false;
         }
     }
+    return complete;
 }
 
 } // namespace
@@ -50,7 +56,8 @@ JetUsageMap JetUsageMap::read(PageReader& pages, const JetFormat& format, std::u
     if (map[0] == 0) {
         if (size < 5)
             JetErrors::damagedTable(table, QStringLiteral("mapa strán tabuľky je neúplná"));
-        addMarkedPages(map + 5, size - 5, JetBytes::u32(map + 1), pages.pageCount(), result.pages);
+        result.incomplete =
+            !addMarkedPages(map + 5, size - 5, JetBytes::u32(map + 1), pages.pageCount(), result.pages);
         return result;
     }
     if (map[0] != 1)
@@ -73,8 +80,9 @@ JetUsageMap JetUsageMap::read(PageReader& pages, const JetFormat& format, std::u
             result.incomplete = true;
             continue;
         }
-        addMarkedPages(bitmap->data() + BitmapPageHeader, bitmapBytes, k * pagesPerBitmap, pages.pageCount(),
-                       result.pages);
+        if (!addMarkedPages(bitmap->data() + BitmapPageHeader, bitmapBytes, k * pagesPerBitmap,
+                            pages.pageCount(), result.pages))
+            result.incomplete = true;
     }
     return result;
 }

@@ -14,7 +14,8 @@ struct JetFormat;
 struct JetUsageMap
 {
     std::vector<std::uint32_t> pages; ///< ascending, all inside the file
-    bool incomplete = false;          ///< some bitmap pages could not be used
+    /// Some bitmap pages could not be used, or the map marks pages beyond the end of the file.
+    bool incomplete = false;
 
     /// Reads the map that `pointer` (page << 8 | row) locates. Throws DataError naming the table
     /// when the pointer leads nowhere or the map is of an unknown kind.

@@ -115,6 +115,11 @@ std::shared_ptr<ResultSet> QueryEngine::execute(const QString& sql)
                                         std::move(result.fields), std::move(result.rows));
 }
 
+JetTable* QueryEngine::sourceTable(const QString& name)
+{
+    return resolveSource(name, 0).table;
+}
+
 QueryEngine::Selection QueryEngine::resolveSource(const QString& name, int depth)
 {
     if (JetTable* table = m_file->table(name)) {

@@ -32,6 +32,9 @@ public:
 
     /// Throws DataError: syntax, a missing table or column, incompatible types, a damaged file.
     std::shared_ptr<ResultSet> execute(const QString& sql);
+    /// The stored table a FROM source of that name reads: the table itself, or the table a saved
+    /// select query resolves to. Throws DataError as execute() does.
+    JetTable* sourceTable(const QString& name);
 
     /// The data set field of a stored column: its type code and size as ADO's Jet provider
     /// reports them.
