@@ -3,6 +3,7 @@
 
 #include "THlavni.h"
 
+#include "DataError.h"
 #include "Dialogy.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,24 @@ public:
 private:
     DataSet& m_dataSet;
 };
+
+/// A damaged file can lose rows without any read failing, and the overview would count only
+/// what was left as if it were all: the user is told first. A table that cannot be read at all
+/// is left to the overview, whose failing query reports why.
+void upozorniNaPoskozeni(Database& databaze)
+{
+    QStringList zpravy;
+    for (const QString& tabulka : {QStringLiteral("TerminyMereni"), QStringLiteral("IniTable")}) {
+        try {
+            const QString zprava = databaze.checkTable(tabulka).message();
+            if (!zprava.isEmpty())
+                zpravy << zprava;
+        } catch (const DataError&) {
+        }
+    }
+    if (!zpravy.isEmpty())
+        ZobrazVarovani(QStringLiteral("Upozornenie"), zpravy.join(QStringLiteral("\n\n")));
+}
 
 } // namespace
 
@@ -51,6 +70,7 @@ void THlavni::FormCreate()
     }
 
     if (KontrolaStruktury()) {
+        upozorniNaPoskozeni(ADOConnection1);
         ObnovPrehled();
     } else {
         ZobrazVarovani(QStringLiteral("Upozornenie"),

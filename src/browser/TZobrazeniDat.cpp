@@ -6,6 +6,7 @@
 #include "DataError.h"
 #include "DataSet.h"
 #include "DataSource.h"
+#include "Database.h"
 #include "Dialogy.h"
 #include "ProhlizecHost.h"
 
@@ -315,6 +316,16 @@ void TZobrazeniDat::FormCreate()
         ADODataSet1->close();
     ADODataSet1->setCommandText(QStringLiteral("SELECT * FROM TerminyMereni"));
     ADODataSet1->open();
+
+    // Rows that a damaged file lost are simply not in the data set: the user is told before the
+    // window shows the rest as if it were all.
+    QString poskozeni;
+    try {
+        poskozeni = m_host.Pripojeni().checkTable(QStringLiteral("TerminyMereni")).message();
+    } catch (const DataError&) {
+    }
+    if (!poskozeni.isEmpty())
+        ZobrazVarovani(QStringLiteral("Upozornenie"), poskozeni);
 }
 
 void TZobrazeniDat::showEvent(QShowEvent* event)
