@@ -40,7 +40,15 @@ private:
 
 namespace {
 
-enum class Target { Directory, MissingFolder, ReadOnlyFolder, ReadOnlyFolderNewFile, FullDisk };
+enum class Target {
+    Directory,
+    MissingFolder,
+    ReadOnlyFolder,
+    ReadOnlyFolderNewFile,
+    FullDisk,
+    NameTooLong,
+    PathTooLong
+};
 
 QString systemText(int error)
 {
@@ -78,6 +86,8 @@ QString TestExportFailures::runExport(const QString& format, DataSet& dataSet, c
     ModalDriver driver;
     driver.answerMessageBox();
     ExportDoXML(dataSet, file, QStringLiteral("data"), nullptr);
+    if (driver.messages.isEmpty() && driver.unexpected.isEmpty())
+        return {};
     const QString message = driver.messages.value(0);
     const QString prefix = QStringLiteral("XML dokument se nepodařilo vytvořit: \n");
     if (!driver.unexpected.isEmpty() || driver.messages.size() > 1 || !message.startsWith(prefix))
@@ -97,6 +107,8 @@ void TestExportFailures::unwritableTarget_data()
         QTest::newRow(f + ": read-only folder") << format << Target::ReadOnlyFolder;
         QTest::newRow(f + ": read-only folder, new file") << format << Target::ReadOnlyFolderNewFile;
         QTest::newRow(f + ": full disk") << format << Target::FullDisk;
+        QTest::newRow(f + ": file name too long") << format << Target::NameTooLong;
+        QTest::newRow(f + ": path too long") << format << Target::PathTooLong;
     }
 }
 
@@ -149,6 +161,20 @@ void TestExportFailures::unwritableTarget()
         QVERIFY(writeFile(file, previous));
         expectedError = ENOSPC;
         break;
+    case Target::NameTooLong:
+        // One name over the 255 bytes a Linux file system allows.
+        file = scratch.filePath(QString(300, u'n') + QStringLiteral(".") + format);
+        expectedError = ENAMETOOLONG;
+        break;
+    case Target::PathTooLong: {
+        // Short names, but more than PATH_MAX (4096) bytes together.
+        QString path = folder;
+        while (path.size() < 4200)
+            path += QStringLiteral("/folder-of-a-long-path");
+        file = path + QStringLiteral("/export.") + format;
+        expectedError = ENAMETOOLONG;
+        break;
+    }
     }
     const QStringList entriesBefore = folderEntries(folder);
 
@@ -164,14 +190,26 @@ void TestExportFailures::unwritableTarget()
     QCOMPARE(folderEntries(folder), entriesBefore);
     if (target == Target::Directory)
         QCOMPARE(readFile(file + QStringLiteral("/inside.txt")), previous);
-    else if (target != Target::MissingFolder && target != Target::ReadOnlyFolderNewFile)
+    else if (target != Target::MissingFolder && target != Target::ReadOnlyFolderNewFile &&
+             target != Target::NameTooLong && target != Target::PathTooLong)
         QCOMPARE(readFile(file), previous);
     QCOMPARE(dataSet.recNo(), 5);
     QVERIFY(!dataSet.controlsDisabled());
-    // Only a walk that began notifies the views, once, on its end.
-    QCOMPARE(changes.count(), target == Target::FullDisk ? 1 : 0);
+    // Only a walk that began notifies the views, once, on its end; a name the file system refuses
+    // is found out only once the data was written, as a full disk is.
+    QCOMPARE(changes.count(), target == Target::FullDisk || target == Target::NameTooLong ? 1 : 0);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // Nothing of the failure stays behind: the same data set exports whole to a writable file.
+    QTemporaryDir good;
+    const QString goodFile = good.filePath(QStringLiteral("export.") + format);
+    QCOMPARE(runExport(format, dataSet, goodFile), QString());
+    const QString lastId =
+        dataSet.textAt(dataSet.recordCount() - 1, dataSet.fieldIndex(QStringLiteral("Id")));
+    QVERIFY(!lastId.isEmpty());
+    QVERIFY(readFile(goodFile).contains(lastId.toLatin1()));
+    QCOMPARE(dataSet.recNo(), 5);
 }
 
 void TestExportFailures::fullDevice_data()
