@@ -13,7 +13,7 @@ if [ ! -f $build/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKONTROLNIK_FUZZ=ON -DKONTROLNIK_SANITIZE=ON -DBUILD_TESTING=OFF -DKONTROLNIK_BENCH=OFF >/dev/null
 fi
-cmake --build $build --target fuzz_database mdbgen
+cmake --build $build -j2 --target fuzz_database mdbgen
 
 seeds=fuzz/seeds
 if [ ! -d $seeds ]; then
