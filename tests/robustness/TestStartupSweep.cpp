@@ -543,6 +543,10 @@ int main(int argc, char** argv)
     const int status = runProgramIfAsked(argc, argv);
     if (status >= 0)
         return status;
+    // The sweep is one long test function: more than Qt Test's watchdog allows by default on a
+    // busy machine (CTest's own limit still applies).
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1200000");
     QCoreApplication app(argc, argv);
     TestStartupSweep test;
     return QTest::qExec(&test, argc, argv);
