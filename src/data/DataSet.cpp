@@ -16,6 +16,16 @@ DataError fieldNotFound(const QString& name)
     return DataError(QStringLiteral("Pole „%1“ sa nenašlo.").arg(name));
 }
 
+/// A whole number as a 64-bit integer; DataError where there is none (a damaged file's bytes can
+/// make a date or a double of any size, converting which would be undefined).
+qint64 wholeNumber(double value, const QString& name)
+{
+    constexpr double Limit = 9223372036854775808.0; // 2^63, the first double a qint64 cannot hold
+    if (!std::isfinite(value) || value >= Limit || value < -Limit)
+        throw DataError(QStringLiteral("Hodnota poľa „%1“ je mimo rozsahu celého čísla.").arg(name));
+    return static_cast<qint64>(value);
+}
+
 DataError fieldOutOfRange(int field)
 {
     return DataError(QStringLiteral("Pole číslo %1 v datasete neexistuje.").arg(field));
@@ -214,11 +224,11 @@ qint64 DataSet::intByName(const QString& name) const
     case 2:
         return std::get<qint64>(v);
     case 3:
-        return qint64(std::llround(std::get<double>(v)));
+        return wholeNumber(std::round(std::get<double>(v)), name);
     case 4:
         return qint64(std::llround(double(std::get<Currency>(v).scaled) / 10000.0));
     case 5:
-        return qint64(std::trunc(oleDateLinear(std::get<OleDate>(v))));
+        return wholeNumber(std::trunc(oleDateLinear(std::get<OleDate>(v))), name);
     case 6: {
         bool ok = false;
         const qint64 i = std::get<QString>(v).trimmed().toLongLong(&ok);
