@@ -88,6 +88,7 @@ private slots:
     void warningText();
     void tableCheck_data();
     void tableCheck();
+    void realFilesAreNotDamaged();
     void startupWarnsBeforeTheOverview();
     void bothTablesInOneWarning();
     void unreadableTableIsLeftToTheErrorReport();
@@ -290,6 +291,34 @@ void TestDamageWarning::tableCheck()
     dataSet.close();
     database.close();
     QCOMPARE(Fingerprint::of(path), before);
+}
+
+// Files that Access and other programs wrote: a warning on a sound file would teach the user to
+// ignore it. Saved queries the engine cannot run are no damage and are left out.
+void TestDamageWarning::realFilesAreNotDamaged()
+{
+    const QDir folder(QStringLiteral(KONTROLNIK_SHARED_DIR "/real-mdb"));
+    const QStringList files = folder.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    QVERIFY2(files.size() >= 20, qPrintable(folder.path()));
+    int checked = 0;
+    QStringList damaged;
+    for (const QString& file : files) {
+        Database database;
+        database.open(folder.filePath(file));
+        for (const QString& table : database.tableNames()) {
+            try {
+                const TableCheck check = database.checkTable(table);
+                ++checked;
+                if (check.damaged())
+                    damaged << file + u": "_qs + check.message();
+            } catch (const DataError& error) {
+                QVERIFY2(error.message().startsWith(u"Uložený dotaz"_qs),
+                         qPrintable(file + u": "_qs + error.message()));
+            }
+        }
+    }
+    QVERIFY2(damaged.isEmpty(), qPrintable(damaged.join(u'\n')));
+    QVERIFY(checked >= 40);
 }
 
 void TestDamageWarning::startupWarnsBeforeTheOverview()
