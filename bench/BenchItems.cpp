@@ -1,0 +1,242 @@
+#include "BenchItems.h"
+
+#include "DataSet.h"
+#include "Database.h"
+#include "Export1.h"
+#include "Prehledy.h"
+#include "ProcessMemory.h"
+#include "THlavni.h"
+#include "TiskovyModul.h"
+#include "Tp07.h"
+#include "Tp07DataSetAdapter.h"
+
+#include <Cp1250.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <malloc.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr char BrowserQuery[] = "SELECT * FROM TerminyMereni";
+constexpr char AllAppliancesQuery[] = "SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id";
+
+double secondsOf(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+QString folderOf(const QString& database)
+{
+    return QFileInfo(database).absolutePath() + QLatin1Char('/');
+}
+
+/// A connection and an open data set over it, as the browser has them.
+struct OpenDataSet
+{
+    Database database;
+    DataSet dataSet;
+
+    OpenDataSet(const QString& path, const char* sql)
+    {
+        database.open(path);
+        dataSet.setConnection(&database);
+        dataSet.setCommandText(QString::fromUtf8(sql));
+        dataSet.open();
+    }
+};
+
+/// Makes a window the program's main window for as long as it lives, as the program's entry does.
+struct MainWindowSet
+{
+    explicit MainWindowSet(THlavni& hlavni) { Hlavni = &hlavni; }
+    ~MainWindowSet() { Hlavni = nullptr; }
+    MainWindowSet(const MainWindowSet&) = delete;
+    MainWindowSet& operator=(const MainWindowSet&) = delete;
+};
+
+BenchFigure finish(const QElapsedTimer& timer, QString note = {})
+{
+    BenchFigure figure;
+    figure.seconds = secondsOf(timer);
+    figure.peakKiB = ProcessMemory::peakResidentKiB();
+    figure.note = std::move(note);
+    return figure;
+}
+
+QString reportParameters()
+{
+    return ParametrySestavy(QStringLiteral("15.12.2026"), QStringLiteral("Bench"), QStringLiteral("Bench"));
+}
+
+/// Runs `work` once the main window's event loop is turning and a modal data browser is open:
+/// triggers the browser's action and lets `whileOpen` see the browser before it is closed.
+void withBrowserOpen(THlavni& hlavni, const std::function<void(QDialog&)>& whileOpen)
+{
+    QTimer::singleShot(0, [&] {
+        auto* browser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!browser)
+            throw std::runtime_error("the data browser did not open");
+        QApplication::processEvents();
+        whileOpen(*browser);
+        browser->reject();
+    });
+    hlavni.findChild<QAction*>(QStringLiteral("Akce_ZobrazeniDat"))->trigger();
+}
+
+} // namespace
+
+BenchFigure BenchItems::startUp(const QString& database)
+{
+    THlavni hlavni(folderOf(database));
+    const MainWindowSet mainWindow(hlavni);
+    QElapsedTimer timer;
+    timer.start();
+    hlavni.FormCreate();
+    if (hlavni.UkonceniPozadovane())
+        throw std::runtime_error("start-up failed");
+    return finish(timer);
+}
+
+BenchFigure BenchItems::dataSetOpen(const QString& database)
+{
+    QElapsedTimer timer;
+    timer.start();
+    OpenDataSet open(database, BrowserQuery);
+    open.dataSet.text(0);
+    return finish(timer, QStringLiteral("%1 records").arg(open.dataSet.recordCount()));
+}
+
+BenchFigure BenchItems::walk(const QString& database)
+{
+    OpenDataSet open(database, BrowserQuery);
+    DataSet& dataSet = open.dataSet;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 characters = 0;
+    const int fields = dataSet.fieldCount();
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        for (int f = 0; f < fields; ++f)
+            characters += dataSet.displayText(f).size();
+    }
+    return finish(timer, QStringLiteral("%1 characters").arg(characters));
+}
+
+BenchFigure BenchItems::delimitedExport(const QString& database, const QString& output)
+{
+    OpenDataSet open(database, BrowserQuery);
+    QElapsedTimer timer;
+    timer.start();
+    ExportDoCSV(open.dataSet, true, false, '|', output);
+    return finish(timer);
+}
+
+BenchFigure BenchItems::xmlExport(const QString& database, const QString& output)
+{
+    OpenDataSet open(database, BrowserQuery);
+    QElapsedTimer timer;
+    timer.start();
+    ExportDoXML(open.dataSet, output, QStringLiteral("data"), nullptr);
+    return finish(timer);
+}
+
+namespace {
+
+BenchFigure report(const QString& database, const QString& programFolder, const QString& output,
+                   bool firstPage)
+{
+    QElapsedTimer timer;
+    timer.start();
+    OpenDataSet open(database, AllAppliancesQuery);
+    Tp07DataSetAdapter data(open.dataSet);
+    const TiskovyModul module(programFolder + QStringLiteral("TP07_SLOV.so"));
+    const QByteArray templatePath = Cp1250::encode(programFolder + QStringLiteral("Ses_SK/Sestava01.fr3"));
+    const QByteArray title = Cp1250::encode(QStringLiteral("Celkový prehľad spotrebičov"));
+    const QByteArray parameters = Cp1250::encode(reportParameters());
+    const QByteArray path = Cp1250::encode(output);
+    char error[1000] = {};
+    int result;
+    if (firstPage) {
+        const auto render = module.entry<Tp07StranaDoObrazku>("StranaDoObrazku");
+        if (!render)
+            throw std::runtime_error("the print module has no StranaDoObrazku");
+        result = render(templatePath.constData(), title.constData(), parameters.constData(), 2, &data, 1, 800,
+                        path.constData(), error, sizeof error);
+    } else {
+        const auto render = module.entry<Tp07SestavaDoPdf>("SestavaDoPdf");
+        if (!render)
+            throw std::runtime_error("the print module has no SestavaDoPdf");
+        result = render(templatePath.constData(), title.constData(), parameters.constData(), 2, &data,
+                        path.constData(), error, sizeof error);
+    }
+    if (result != Tp07Result::Ok)
+        throw std::runtime_error(std::string("the print module failed: ") + error);
+    return finish(timer);
+}
+
+} // namespace
+
+BenchFigure BenchItems::reportPdf(const QString& database, const QString& programFolder,
+                                  const QString& output)
+{
+    return report(database, programFolder, output, false);
+}
+
+BenchFigure BenchItems::reportFirstPage(const QString& database, const QString& programFolder,
+                                        const QString& output)
+{
+    return report(database, programFolder, output, true);
+}
+
+BenchFigure BenchItems::programWithBrowser(const QString& database)
+{
+    QElapsedTimer timer;
+    timer.start();
+    THlavni hlavni(folderOf(database));
+    const MainWindowSet mainWindow(hlavni);
+    hlavni.FormCreate();
+    if (hlavni.UkonceniPozadovane())
+        throw std::runtime_error("start-up failed");
+    hlavni.show();
+    QApplication::processEvents();
+    BenchFigure figure;
+    withBrowserOpen(hlavni, [&](QDialog& browser) {
+        browser.grab();
+        figure = finish(timer);
+    });
+    return figure;
+}
+
+BenchFigure BenchItems::browserRepeated(const QString& database, int times)
+{
+    THlavni hlavni(folderOf(database));
+    const MainWindowSet mainWindow(hlavni);
+    hlavni.FormCreate();
+    if (hlavni.UkonceniPozadovane())
+        throw std::runtime_error("start-up failed");
+    hlavni.show();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 afterFirst = 0;
+    const qint64 before = ProcessMemory::residentKiB();
+    for (int i = 0; i < times; ++i) {
+        withBrowserOpen(hlavni, [](QDialog& browser) { browser.grab(); });
+        QApplication::processEvents();
+        if (i == 0)
+            afterFirst = ProcessMemory::residentKiB();
+    }
+    const qint64 afterLast = ProcessMemory::residentKiB();
+    return finish(timer, QStringLiteral("rss_before=%1 rss_after_first=%2 rss_after_last=%3 growth=%4%")
+                             .arg(before)
+                             .arg(afterFirst)
+                             .arg(afterLast)
+                             .arg(QString::number(100.0 * double(afterLast - afterFirst) / double(afterFirst),
+                                                  'f', 1)));
+}

@@ -1,0 +1,86 @@
+// The benchmark program: one measured item per process, so that the peak memory it reports
+// belongs to that item alone. Prints "seconds peak-KiB [note]" on one line.
+//
+//   kontrolnik_bench startup|open|walk|program DB
+//   kontrolnik_bench csv|xml|pdf|page1 DB OUTPUT
+//   kontrolnik_bench browser20 DB
+//   kontrolnik_bench run OUTPUT PROGRAM [ARGUMENTS...]   (a peer, measured from outside)
+
+#include "Aplikace.h"
+#include "BenchItems.h"
+#include "ChildRun.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: kontrolnik_bench ITEM DATABASE [OUTPUT] | run OUTPUT PROGRAM [ARGUMENTS...]\n",
+               stderr);
+    return 2;
+}
+
+void print(double seconds, qint64 peakKiB, const QString& note)
+{
+    std::printf("%.4f %lld %s\n", seconds, static_cast<long long>(peakKiB), note.toUtf8().constData());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3)
+        return usage();
+    const QString item = QString::fromLocal8Bit(argv[1]);
+
+    if (item == QLatin1String("run")) {
+        if (argc < 4)
+            return usage();
+        QStringList arguments;
+        for (int i = 4; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const ChildRun run =
+            ChildRun::run(QString::fromLocal8Bit(argv[3]), arguments, QString::fromLocal8Bit(argv[2]));
+        print(run.seconds, run.peakKiB, QStringLiteral("exit=%1").arg(run.exitStatus));
+        return run.exitStatus == 0 ? 0 : 1;
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Aplikace app(argc, argv);
+    const QString database = QString::fromLocal8Bit(argv[2]);
+    const QString output = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    try {
+        BenchFigure figure;
+        if (item == QLatin1String("startup"))
+            figure = BenchItems::startUp(database);
+        else if (item == QLatin1String("open"))
+            figure = BenchItems::dataSetOpen(database);
+        else if (item == QLatin1String("walk"))
+            figure = BenchItems::walk(database);
+        else if (item == QLatin1String("csv") && !output.isEmpty())
+            figure = BenchItems::delimitedExport(database, output);
+        else if (item == QLatin1String("xml") && !output.isEmpty())
+            figure = BenchItems::xmlExport(database, output);
+        else if (item == QLatin1String("pdf") && !output.isEmpty())
+            figure = BenchItems::reportPdf(database, programFolder, output);
+        else if (item == QLatin1String("page1") && !output.isEmpty())
+            figure = BenchItems::reportFirstPage(database, programFolder, output);
+        else if (item == QLatin1String("program"))
+            figure = BenchItems::programWithBrowser(database);
+        else if (item == QLatin1String("browser20"))
+            figure = BenchItems::browserRepeated(database, 20);
+        else
+            return usage();
+        print(figure.seconds, figure.peakKiB, figure.note);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kontrolnik_bench %s: %s\n", argv[1], e.what());
+        return 1;
+    }
+    return 0;
+}
