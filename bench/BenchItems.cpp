@@ -19,7 +19,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <malloc.h>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
@@ -27,10 +27,30 @@ namespace {
 constexpr char BrowserQuery[] = "SELECT * FROM TerminyMereni";
 constexpr char AllAppliancesQuery[] = "SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id";
 
-double secondsOf(const QElapsedTimer& timer)
+/// Wall and processor time from start() on: on a shared machine the processor time shows the
+/// work itself when other processes take turns on the cores.
+class Stopwatch
 {
-    return double(timer.nsecsElapsed()) / 1e9;
-}
+public:
+    void start()
+    {
+        m_wall.start();
+        m_cpuStart = cpuNow();
+    }
+    double seconds() const { return double(m_wall.nsecsElapsed()) / 1e9; }
+    double cpuSeconds() const { return cpuNow() - m_cpuStart; }
+
+private:
+    static double cpuNow()
+    {
+        timespec now = {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+
+    QElapsedTimer m_wall;
+    double m_cpuStart = 0;
+};
 
 QString folderOf(const QString& database)
 {
@@ -61,10 +81,11 @@ struct MainWindowSet
     MainWindowSet& operator=(const MainWindowSet&) = delete;
 };
 
-BenchFigure finish(const QElapsedTimer& timer, QString note = {})
+BenchFigure finish(const Stopwatch& timer, QString note = {})
 {
     BenchFigure figure;
-    figure.seconds = secondsOf(timer);
+    figure.seconds = timer.seconds();
+    figure.cpuSeconds = timer.cpuSeconds();
     figure.peakKiB = ProcessMemory::peakResidentKiB();
     figure.note = std::move(note);
     return figure;
@@ -96,7 +117,7 @@ BenchFigure BenchItems::startUp(const QString& database)
 {
     THlavni hlavni(folderOf(database));
     const MainWindowSet mainWindow(hlavni);
-    QElapsedTimer timer;
+    Stopwatch timer;
     timer.start();
     hlavni.FormCreate();
     if (hlavni.UkonceniPozadovane())
@@ -106,7 +127,7 @@ BenchFigure BenchItems::startUp(const QString& database)
 
 BenchFigure BenchItems::dataSetOpen(const QString& database)
 {
-    QElapsedTimer timer;
+    Stopwatch timer;
     timer.start();
     OpenDataSet open(database, BrowserQuery);
     open.dataSet.text(0);
@@ -117,7 +138,7 @@ BenchFigure BenchItems::walk(const QString& database)
 {
     OpenDataSet open(database, BrowserQuery);
     DataSet& dataSet = open.dataSet;
-    QElapsedTimer timer;
+    Stopwatch timer;
     timer.start();
     qint64 characters = 0;
     const int fields = dataSet.fieldCount();
@@ -131,7 +152,7 @@ BenchFigure BenchItems::walk(const QString& database)
 BenchFigure BenchItems::delimitedExport(const QString& database, const QString& output)
 {
     OpenDataSet open(database, BrowserQuery);
-    QElapsedTimer timer;
+    Stopwatch timer;
     timer.start();
     ExportDoCSV(open.dataSet, true, false, '|', output);
     return finish(timer);
@@ -140,7 +161,7 @@ BenchFigure BenchItems::delimitedExport(const QString& database, const QString& 
 BenchFigure BenchItems::xmlExport(const QString& database, const QString& output)
 {
     OpenDataSet open(database, BrowserQuery);
-    QElapsedTimer timer;
+    Stopwatch timer;
     timer.start();
     ExportDoXML(open.dataSet, output, QStringLiteral("data"), nullptr);
     return finish(timer);
@@ -151,7 +172,7 @@ namespace {
 BenchFigure report(const QString& database, const QString& programFolder, const QString& output,
                    bool firstPage)
 {
-    QElapsedTimer timer;
+    Stopwatch timer;
     timer.start();
     OpenDataSet open(database, AllAppliancesQuery);
     Tp07DataSetAdapter data(open.dataSet);
@@ -196,7 +217,7 @@ BenchFigure BenchItems::reportFirstPage(const QString& database, const QString& 
 
 BenchFigure BenchItems::programWithBrowser(const QString& database)
 {
-    QElapsedTimer timer;
+    Stopwatch timer;
     timer.start();
     THlavni hlavni(folderOf(database));
     const MainWindowSet mainWindow(hlavni);
@@ -222,7 +243,7 @@ BenchFigure BenchItems::browserRepeated(const QString& database, int times)
         throw std::runtime_error("start-up failed");
     hlavni.show();
     QApplication::processEvents();
-    QElapsedTimer timer;
+    Stopwatch timer;
     timer.start();
     qint64 afterFirst = 0;
     const qint64 before = ProcessMemory::residentKiB();

@@ -6,6 +6,7 @@
 struct BenchFigure
 {
     double seconds = 0;
+    double cpuSeconds = 0; ///< user and system time of the process in the same span
     qint64 peakKiB = 0;
     QString note; ///< anything further the item found (counts, memory after repeated use)
 };

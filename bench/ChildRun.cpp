@@ -40,6 +40,8 @@ ChildRun ChildRun::run(const QString& program, const QStringList& arguments, con
     }
     result.seconds = double(timer.nsecsElapsed()) / 1e9;
     result.peakKiB = usage.ru_maxrss;
+    result.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

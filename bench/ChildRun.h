@@ -8,6 +8,7 @@
 struct ChildRun
 {
     double seconds = 0;
+    double cpuSeconds = 0; ///< user and system time
     qint64 peakKiB = 0;
     int exitStatus = -1; ///< the exit code, or -1 when it did not exit normally
 

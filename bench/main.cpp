@@ -1,5 +1,5 @@
 // The benchmark program: one measured item per process, so that the peak memory it reports
-// belongs to that item alone. Prints "seconds peak-KiB [note]" on one line.
+// belongs to that item alone. Prints "seconds cpu-seconds peak-KiB [note]" on one line.
 //
 //   kontrolnik_bench startup|open|walk|program DB
 //   kontrolnik_bench csv|xml|pdf|page1 DB OUTPUT
@@ -25,9 +25,10 @@ int usage()
     return 2;
 }
 
-void print(double seconds, qint64 peakKiB, const QString& note)
+void print(double seconds, double cpuSeconds, qint64 peakKiB, const QString& note)
 {
-    std::printf("%.4f %lld %s\n", seconds, static_cast<long long>(peakKiB), note.toUtf8().constData());
+    std::printf("%.4f %.4f %lld %s\n", seconds, cpuSeconds, static_cast<long long>(peakKiB),
+                note.toUtf8().constData());
 }
 
 } // namespace
@@ -46,7 +47,7 @@ int main(int argc, char* argv[])
             arguments << QString::fromLocal8Bit(argv[i]);
         const ChildRun run =
             ChildRun::run(QString::fromLocal8Bit(argv[3]), arguments, QString::fromLocal8Bit(argv[2]));
-        print(run.seconds, run.peakKiB, QStringLiteral("exit=%1").arg(run.exitStatus));
+        print(run.seconds, run.cpuSeconds, run.peakKiB, QStringLiteral("exit=%1").arg(run.exitStatus));
         return run.exitStatus == 0 ? 0 : 1;
     }
 
@@ -77,7 +78,7 @@ int main(int argc, char* argv[])
             figure = BenchItems::browserRepeated(database, 20);
         else
             return usage();
-        print(figure.seconds, figure.peakKiB, figure.note);
+        print(figure.seconds, figure.cpuSeconds, figure.peakKiB, figure.note);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kontrolnik_bench %s: %s\n", argv[1], e.what());
         return 1;

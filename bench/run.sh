@@ -54,7 +54,7 @@ items_for() {
   return 0
 }
 
-# One measurement: appends "size item seconds peak-KiB note" to the raw file.
+# One measurement: appends "size item seconds cpu-seconds peak-KiB note" to the raw file.
 measure() {
   local n=$1 item=$2 db=$cache/$1/Kontrolnik.mdb line
   case $item in
@@ -94,10 +94,10 @@ awk -v cache="$cache" '
   }
   {
     key = $1 SUBSEP $2
-    t[key] = t[key] " " $3; m[key] = m[key] " " $4; runs[key]++
+    t[key] = t[key] " " $3; c[key] = c[key] " " $4; m[key] = m[key] " " $5; runs[key]++
     if (!($1 in seen)) { seen[$1] = 1; sizes[++ns] = $1 }
     if (!($2 in seenItem)) { seenItem[$2] = 1; items[++ni] = $2 }
-    if ($5 ~ /^rss_before/) note[key] = $5 " " $6 " " $7 " " $8
+    if ($6 ~ /^rss_before/) note[key] = $6 " " $7 " " $8 " " $9
   }
   END {
     names["mdb-export"] = "mdb-export (peer)"; names["mdb-reader"] = "mdb-reader, every row (peer)"
@@ -106,30 +106,37 @@ awk -v cache="$cache" '
     names["csv"] = "Delimited export"; names["xml"] = "XML export"
     names["program"] = "Program with the browser open"; names["browser20"] = "Browser opened and closed 20 times"
     names["pdf"] = "Report to PDF (whole)"; names["page1"] = "Report, first preview page"
-    printf "| Work | Rows | Runs | Median time | Ratio to mdb-export | Peak RSS | RSS / file size |\n"
-    printf "|---|---:|---:|---:|---:|---:|---:|\n"
+    printf "| Work | Rows | Runs | Median time | Ratio to mdb-export | CPU time | CPU ratio | Peak RSS | RSS / file size |\n"
+    printf "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n"
     for (s = 1; s <= ns; s++) {
       n = sizes[s]
       cmd = "stat -c %s " cache "/" n "/Kontrolnik.mdb"; cmd | getline fsize; close(cmd)
-      ref = median(t[n SUBSEP "mdb-export"])
+      ref = median(t[n SUBSEP "mdb-export"]); cref = median(c[n SUBSEP "mdb-export"])
       for (k = 1; k <= ni; k++) {
         key = n SUBSEP items[k]
         if (!(key in runs)) continue
-        sec = median(t[key]); kib = median(m[key])
+        sec = median(t[key]); cpu = median(c[key]); kib = median(m[key])
         ratio = 0; if (ref + 0 != 0) ratio = sec / ref
-        printf "| %s | %d | %d | %.3f s | %.3f | %.1f MB | %.2f |\n", names[items[k]], n, runs[key], sec, ratio, kib / 1024, kib * 1024 / fsize
+        cratio = 0; if (cref + 0 != 0) cratio = cpu / cref
+        printf "| %s | %d | %d | %.3f s | %.3f | %.3f s | %.3f | %.1f MB | %.2f |\n", names[items[k]], n, runs[key], sec, ratio, cpu, cratio, kib / 1024, kib * 1024 / fsize
       }
     }
     for (key in note) { split(key, p, SUBSEP); printf "\nBrowser opened and closed 20 times, %d rows (last run, KiB): %s\n", p[1], note[key] }
   }' "$raw" >"$table"
 
-csv_ref=$(awk '$2 == "csv" && $1 == 100000 { print $3 }' "$raw" | sort -n | awk '{ a[NR] = $1 } END { if (NR) print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }')
-if [ -n "$csv_ref" ]; then
-  for item in pdf page1; do
-    v=$(awk -v i=$item '$2 == i && $1 == 100000 { print $3 }' "$raw" | sort -n | awk '{ a[NR] = $1 } END { if (NR) print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }')
-    [ -n "$v" ] && printf '\n%s\n' "Report $item at 100,000 rows: $(awk -v a="$v" -v b="$csv_ref" 'BEGIN { printf "%.2f", a / b }') × the delimited export's time" >>"$table"
-  done
-fi
+# The report's figures against the delimited export at 100,000 rows: wall time and processor time.
+median_of() { # item column
+  awk -v i="$1" -v col="$2" '$2 == i && $1 == 100000 { print $col }' "$raw" | sort -n |
+    awk '{ a[NR] = $1 } END { if (NR) print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'
+}
+for item in page1 pdf; do
+  v=$(median_of $item 3) vc=$(median_of $item 4) r=$(median_of csv 3) rc=$(median_of csv 4)
+  if [ -n "$v" ] && [ -n "$r" ]; then
+    printf '\nReport %s at 100,000 rows: %s × the delimited export'"'"'s time (processor time: %s ×)\n' "$item" \
+      "$(awk -v a="$v" -v b="$r" 'BEGIN { printf "%.2f", a / b }')" \
+      "$(awk -v a="$vc" -v b="$rc" 'BEGIN { printf "%.2f", a / b }')" >>"$table"
+  fi
+done
 
 mem=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)
