@@ -20,7 +20,8 @@ constexpr int MaxLocatableRow = 0xFF;
 
 JetTableReader::JetTableReader(PageReader& pages, const JetFormat& format, const JetTextDecoder& text,
                                JetTableDef def)
-    : m_pages(pages), m_format(format), m_def(std::move(def)), m_values(pages, format, text, m_def.name)
+    : m_pages(pages), m_format(format), m_def(std::move(def)), m_values(pages, format, text, m_def.name),
+      m_cracker(format, m_def)
 {
     for (int i = static_cast<int>(m_def.columns.size()) - 1; i >= 0; --i)
         m_columnByName.insert(m_def.columns[static_cast<std::size_t>(i)].name.toCaseFolded(), i);
@@ -126,17 +127,32 @@ Value JetTableReader::value(std::size_t row, int column)
     if (row >= rowCount())
         throw DataError(QStringLiteral("Tabuľka „%1“ nemá riadok číslo %2.").arg(m_def.name).arg(row + 1));
     const std::uint32_t locator = m_rows[row];
-    const PageReader::Page page = m_pages.page(locator >> 8);
-    const std::uint8_t* data = page->data();
-    JetDataPage::RowBounds bounds;
-    JetRowCracker cracker(m_format, m_def);
+    if (!m_rowOpen || locator != m_openLocator)
+        openRow(locator);
     JetValueSpan span;
+    if (!m_cracker.span(column, span))
+        JetErrors::changedWhileReading(m_def.name);
+    return m_values.read(m_def.columns[static_cast<std::size_t>(column)],
+                         m_openPage->data() + m_openBounds.start, span);
+}
+
+void JetTableReader::openRow(std::uint32_t locator)
+{
+    m_rowOpen = false;
+    const std::uint32_t pageNumber = locator >> 8;
+    if (!m_openPage || m_openPageNumber != pageNumber) {
+        m_openPage.reset();
+        m_openPage = m_pages.page(pageNumber);
+        m_openPageNumber = pageNumber;
+    }
+    const std::uint8_t* data = m_openPage->data();
     const int r = static_cast<int>(locator & 0xFF);
     if (data[0] != JetDataPage::DataPageType || r >= JetDataPage::rowCount(m_format, data) ||
-        !JetDataPage::rowBounds(m_format, data, r, bounds) ||
-        !cracker.open(data + bounds.start, bounds.end - bounds.start) || !cracker.span(column, span))
+        !JetDataPage::rowBounds(m_format, data, r, m_openBounds) ||
+        !m_cracker.open(data + m_openBounds.start, m_openBounds.end - m_openBounds.start))
         JetErrors::changedWhileReading(m_def.name);
-    return m_values.read(m_def.columns[static_cast<std::size_t>(column)], data + bounds.start, span);
+    m_openLocator = locator;
+    m_rowOpen = true;
 }
 
 void JetTableReader::scan(std::span<const int> columns,

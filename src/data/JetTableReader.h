@@ -1,6 +1,8 @@
 #pragma once
 
+#include "JetDataPage.h"
 #include "JetFile.h"
+#include "JetRowCracker.h"
 #include "JetTableDef.h"
 #include "JetValueReader.h"
 
@@ -18,7 +20,8 @@ struct JetFormat;
 /// The first count walks the data pages the usage map lists (reading them in batches, skipping
 /// pages that are not this table's data pages, rows that Jet marked as deleted or moved, and rows
 /// whose structure is damaged) and keeps one 32-bit locator (page << 8 | row) per row found.
-/// Later reads go straight to the row through its locator.
+/// Later reads go straight to the row through its locator; the last row read stays open, so the
+/// columns of one row, and the rows of one page, are read without finding them again.
 class JetTableReader : public JetTable
 {
 public:
@@ -45,6 +48,7 @@ private:
     template <class Visit> void walkPages(const std::vector<std::uint32_t>& pages, Visit&& visit);
     void countRows();
     void checkColumns(std::span<const int> columns) const;
+    void openRow(std::uint32_t locator);
 
     PageReader& m_pages;
     const JetFormat& m_format;
@@ -57,4 +61,11 @@ private:
     std::vector<std::uint32_t> m_dataPages; ///< pages holding at least one row, ascending
     std::size_t m_damagedRows = 0;
     bool m_pagesMissing = false;
+
+    JetRowCracker m_cracker;     ///< over the open row
+    PageReader::Page m_openPage; ///< the page of the open row, held while it is open
+    std::uint32_t m_openPageNumber = 0;
+    std::uint32_t m_openLocator = 0;
+    bool m_rowOpen = false;
+    JetDataPage::RowBounds m_openBounds;
 };

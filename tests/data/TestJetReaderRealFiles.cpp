@@ -21,6 +21,8 @@ private slots:
     void matchesMdbExport();
     void randomAccessAgreesWithScan_data();
     void randomAccessAgreesWithScan();
+    void accessAcrossRowsAgreesWithScan_data();
+    void accessAcrossRowsAgreesWithScan();
     void savedQueries_data();
     void savedQueries();
 };
@@ -129,6 +131,33 @@ void TestJetReaderRealFiles::randomAccessAgreesWithScan()
         QVERIFY(values[1] == rows[row][0]);
     });
     QCOMPARE(seen, rows.size());
+}
+
+void TestJetReaderRealFiles::accessAcrossRowsAgreesWithScan_data()
+{
+    randomAccessAgreesWithScan_data();
+}
+
+void TestJetReaderRealFiles::accessAcrossRowsAgreesWithScan()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, table);
+    const std::unique_ptr<JetFile> jet = JetFile::open(file);
+    JetTable* ours = jet->table(table);
+    QVERIFY(ours);
+    const auto rows = JetTest::readAll(*ours);
+    QVERIFY(!rows.empty());
+    // The reader keeps the last row it read open: column by column, and hopping between the first
+    // and the last rows (other pages, long values read from further pages in between), every
+    // value must still be the one of the row asked for.
+    const std::size_t n = rows.size();
+    for (std::size_t c = 0; c < ours->columns().size(); ++c) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = i % 2 == 0 ? i / 2 : n - 1 - i / 2;
+            QVERIFY2(ours->value(r, static_cast<int>(c)) == rows[r][c],
+                     qPrintable(QStringLiteral("row %1 column %2").arg(r).arg(c)));
+        }
+    }
 }
 
 void TestJetReaderRealFiles::savedQueries_data()
