@@ -3,12 +3,13 @@
 #include "DataError.h"
 #include "JetFile.h"
 
+#include <algorithm>
 #include <limits>
 
 ResultRows::ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::vector<int> columns,
                        std::vector<FieldDef> fields, std::optional<std::vector<quint32>> rows)
     : ResultSet(std::move(fields)), m_owner(std::move(owner)), m_table(table), m_columns(std::move(columns)),
-      m_rows(std::move(rows)), m_cache(m_columns.size())
+      m_rows(std::move(rows)), m_cache(m_columns.size()), m_cacheStamp(m_columns.size(), 0)
 {
     const std::size_t count = m_rows ? m_rows->size() : m_table->rowCount();
     if (count > std::size_t(std::numeric_limits<int>::max()))
@@ -19,12 +20,16 @@ ResultRows::ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::
 Value ResultRows::value(int row, int field)
 {
     if (row != m_cachedRow) {
-        for (auto& v : m_cache)
-            v.reset();
+        if (++m_generation == 0) {
+            std::fill(m_cacheStamp.begin(), m_cacheStamp.end(), 0);
+            m_generation = 1;
+        }
         m_cachedRow = row;
     }
-    auto& cached = m_cache[std::size_t(field)];
-    if (!cached)
-        cached = m_table->value(tableRow(row), m_columns[std::size_t(field)]);
-    return *cached;
+    const std::size_t f = std::size_t(field);
+    if (m_cacheStamp[f] != m_generation) {
+        m_cache[f] = m_table->value(tableRow(row), m_columns[f]);
+        m_cacheStamp[f] = m_generation;
+    }
+    return m_cache[f];
 }

@@ -33,6 +33,10 @@ private:
     int m_rowCount = 0;
     /// The values of the last row asked for, decoded as they are asked for: views paint one row
     /// field by field, and data-bound edits read the current record again on every change.
+    /// A field's cached value belongs to the row when its stamp is the row's generation, so moving
+    /// to another row drops the cache without touching it.
     int m_cachedRow = -1;
-    std::vector<std::optional<Value>> m_cache;
+    quint32 m_generation = 0;
+    std::vector<Value> m_cache;
+    std::vector<quint32> m_cacheStamp;
 };
