@@ -11,8 +11,20 @@
 #include <QLocale>
 #include <QTranslator>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Aplikace::Aplikace(int& argc, char** argv) : QApplication(argc, argv)
 {
+#ifdef __GLIBC__
+    // A window over a million records holds blocks of several megabytes (the grid's row header
+    // among them). glibc raises its mmap threshold to the largest block freed, so after the first
+    // such window their successors come from the heap, where freed space stays with the process:
+    // opening and closing the data browser would then make the program grow each time. A fixed
+    // threshold keeps large blocks mapped, and closing a window gives them back to the system.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     // The title is the application name rather than its display name: on X11 Qt appends the
     // display name to every window caption.
     setApplicationName(QStringLiteral("Omnira - kontrolník"));
