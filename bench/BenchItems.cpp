@@ -172,10 +172,10 @@ namespace {
 BenchFigure report(const QString& database, const QString& programFolder, const QString& output,
                    bool firstPage)
 {
-    Stopwatch timer;
-    timer.start();
     OpenDataSet open(database, AllAppliancesQuery);
     Tp07DataSetAdapter data(open.dataSet);
+    Stopwatch timer;
+    timer.start();
     const TiskovyModul module(programFolder + QStringLiteral("TP07_SLOV.so"));
     const QByteArray templatePath = Cp1250::encode(programFolder + QStringLiteral("Ses_SK/Sestava01.fr3"));
     const QByteArray title = Cp1250::encode(QStringLiteral("Celkový prehľad spotrebičov"));

@@ -24,8 +24,9 @@ BenchFigure walk(const QString& database);
 /// The delimited export and the XML export of the open browser data set to output.
 BenchFigure delimitedExport(const QString& database, const QString& output);
 BenchFigure xmlExport(const QString& database, const QString& output);
-/// The overview report of all appliances through the print module from programFolder: the
-/// whole PDF, or the first page as the preview lays it out and paints it.
+/// The overview report of all appliances through the print module from programFolder, its data
+/// set already open as the module gets it: the whole PDF, or the first page as the preview lays
+/// it out and paints it.
 BenchFigure reportPdf(const QString& database, const QString& programFolder, const QString& output);
 BenchFigure reportFirstPage(const QString& database, const QString& programFolder, const QString& output);
 /// The program's main window started and the data browser opened and painted over it.
