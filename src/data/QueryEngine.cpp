@@ -9,6 +9,9 @@
 #include "ResultValues.h"
 #include "SqlParser.h"
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 /// Saved queries over saved queries deeper than this are taken for a cycle.
@@ -112,7 +115,8 @@ std::shared_ptr<ResultSet> QueryEngine::execute(const QString& sql)
         return count(statement, std::move(source));
     Selection result = select(statement, std::move(source));
     return std::make_shared<ResultRows>(shared_from_this(), result.table, std::move(result.columns),
-                                        std::move(result.fields), std::move(result.rows));
+                                        std::move(result.fields), std::move(result.rows),
+                                        std::move(result.retained));
 }
 
 JetTable* QueryEngine::sourceTable(const QString& name)
@@ -228,16 +232,34 @@ QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection
 
     if (!condition && keys.empty()) {
         result.rows = std::move(source.rows);
+        result.retained = std::move(source.retained);
         return result;
     }
 
     std::vector<quint32> rows;
     QuerySorter sorter(keys);
+    // The text keys of a sort are read again row by row in the sorted order (a report's groups):
+    // kept from this scan, they need no second visit to each row's page.
+    std::vector<RetainedColumn> retained;
+    std::vector<int> retainedSlots;
     if (!keys.empty()) {
         const std::size_t expected = source.rows ? source.rows->size() : source.table->rowCount();
         if (!condition) {
             rows.reserve(expected);
             sorter.reserve(expected);
+        }
+        for (const SqlOrderItem& item : statement.orderBy) {
+            const int i = resolve(item.column);
+            const int tableColumn = source.columns[std::size_t(i)];
+            const bool shown =
+                std::find(result.columns.begin(), result.columns.end(), tableColumn) != result.columns.end();
+            const bool kept = std::any_of(retained.begin(), retained.end(), [&](const RetainedColumn& r) {
+                return r.tableColumn() == tableColumn;
+            });
+            if (shown && !kept && source.fields[std::size_t(i)].jetType == JetType::Text) {
+                retained.emplace_back(tableColumn, condition ? 0 : expected);
+                retainedSlots.push_back(needed.slotOf(tableColumn));
+            }
         }
     }
     forEachRow(source, needed.columns(), [&](quint32 row, std::span<const Value> values) {
@@ -246,11 +268,31 @@ QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection
         rows.push_back(row);
         if (!keys.empty())
             sorter.add(values);
+        for (std::size_t k = 0; k < retained.size(); ++k)
+            retained[k].add(values[std::size_t(retainedSlots[k])]);
     });
-    if (!keys.empty())
-        sorter.sort(rows);
+    std::erase_if(retained, [](const RetainedColumn& r) { return !r.keeping(); });
+    if (!keys.empty()) {
+        if (retained.empty()) {
+            sorter.sort(rows);
+        } else {
+            std::vector<quint32> order(rows.size());
+            std::iota(order.begin(), order.end(), quint32(0));
+            sorter.sort(order);
+            std::vector<quint32> sorted;
+            sorted.reserve(rows.size());
+            for (const quint32 from : order)
+                sorted.push_back(rows[from]);
+            rows = std::move(sorted);
+            for (RetainedColumn& column : retained)
+                column.reorder(order);
+        }
+    }
+    for (RetainedColumn& column : retained)
+        column.finish();
     rows.shrink_to_fit();
     result.rows = std::move(rows);
+    result.retained = std::move(retained);
     return result;
 }
 

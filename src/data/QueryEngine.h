@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldType.h"
+#include "RetainedColumn.h"
 #include "SqlStatement.h"
 #include "Value.h"
 
@@ -51,6 +52,7 @@ private:
         std::vector<int> columns; ///< table column of each output column
         std::vector<FieldDef> fields;
         std::optional<std::vector<quint32>> rows; ///< empty: every table row in storage order
+        std::vector<RetainedColumn> retained;     ///< values of some columns, by row of `rows`
     };
 
     Selection resolveSource(const QString& name, int depth);

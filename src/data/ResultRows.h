@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ResultSet.h"
+#include "RetainedColumn.h"
 
 #include <QtGlobal>
 #include <memory>
@@ -17,7 +18,8 @@ public:
     /// `owner` keeps the file of `table` open for as long as the result lives. Without `rows`
     /// the result is every row of the table in storage order.
     ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::vector<int> columns,
-               std::vector<FieldDef> fields, std::optional<std::vector<quint32>> rows);
+               std::vector<FieldDef> fields, std::optional<std::vector<quint32>> rows,
+               std::vector<RetainedColumn> retained = {});
 
     int rowCount() const override { return m_rowCount; }
     Value value(int row, int field) override;
@@ -30,6 +32,8 @@ private:
     JetTable* m_table;
     std::vector<int> m_columns;
     std::optional<std::vector<quint32>> m_rows;
+    std::vector<RetainedColumn> m_retained;
+    std::vector<const RetainedColumn*> m_retainedByField; ///< per field, null when read from the file
     int m_rowCount = 0;
     /// The values of the last row asked for, decoded as they are asked for: views paint one row
     /// field by field, and data-bound edits read the current record again on every change.

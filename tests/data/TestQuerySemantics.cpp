@@ -127,6 +127,48 @@ private slots:
         QCOMPARE(poradie(QStringLiteral("SELECT * FROM Zoznam ORDER BY ") + order), rows);
     }
 
+    void sortedRowsKeepTheirValues_data()
+    {
+        QTest::addColumn<QString>("sql");
+        // Sorting keeps the text keys it read; every field of a sorted row must still be that row's.
+        QTest::newRow("text key") << "SELECT * FROM Zoznam ORDER BY Meno";
+        QTest::newRow("text key descending") << "SELECT * FROM Zoznam ORDER BY Meno DESC";
+        QTest::newRow("Yes/No then text") << "SELECT * FROM Zoznam ORDER BY Platny DESC, Meno";
+        QTest::newRow("same key twice") << "SELECT * FROM Zoznam ORDER BY Meno, Meno DESC";
+        QTest::newRow("key not first, fields picked")
+            << "SELECT Cislo, Meno, Poradie FROM Zoznam ORDER BY Meno";
+        QTest::newRow("filtered") << "SELECT * FROM Zoznam WHERE Platny = True ORDER BY Meno";
+    }
+    void sortedRowsKeepTheirValues()
+    {
+        QFETCH(QString, sql);
+        const auto all = m_db.execute(QStringLiteral("SELECT * FROM Zoznam"));
+        const auto sorted = m_db.execute(sql);
+        const auto fieldOf = [](const ResultSet& result, const QString& name) {
+            for (int f = 0; f < result.fieldCount(); ++f) {
+                if (result.fields()[std::size_t(f)].name == name)
+                    return f;
+            }
+            return -1;
+        };
+        const int sortedNumber = fieldOf(*sorted, QStringLiteral("Poradie"));
+        const int allNumber = fieldOf(*all, QStringLiteral("Poradie"));
+        QVERIFY(sortedNumber >= 0 && allNumber >= 0);
+        QVERIFY(sorted->rowCount() > 1);
+        for (int r = 0; r < sorted->rowCount(); ++r) {
+            int source = 0;
+            while (source < all->rowCount() &&
+                   all->value(source, allNumber) != sorted->value(r, sortedNumber))
+                ++source;
+            QVERIFY(source < all->rowCount());
+            for (int f = 0; f < sorted->fieldCount(); ++f) {
+                const QString& name = sorted->fields()[std::size_t(f)].name;
+                QVERIFY2(sorted->value(r, f) == all->value(source, fieldOf(*all, name)),
+                         qPrintable(QStringLiteral("row %1 field %2").arg(r).arg(name)));
+            }
+        }
+    }
+
     void whereAndOrder()
     {
         QCOMPARE(poradie(QStringLiteral("SELECT * FROM Zoznam WHERE Platny = True ORDER BY Cislo DESC;")),

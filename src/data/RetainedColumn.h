@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Value.h"
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+/// The values of one text column of a query's rows, kept from the scan that sorted them: a
+/// column with few distinct values (a building, a room) costs one index per row, and reading it
+/// again in sorted order needs no visit to the row's page. A column with many distinct values
+/// is not worth keeping and gives up (keeping() turns false).
+class RetainedColumn
+{
+public:
+    RetainedColumn(int tableColumn, std::size_t expectedRows);
+
+    int tableColumn() const { return m_tableColumn; }
+    bool keeping() const { return m_keeping; }
+
+    /// The value of the next row (rows in the order of the scan).
+    void add(const Value& value);
+    /// Puts the rows in a new order: row i becomes the row that was order[i].
+    void reorder(const std::vector<quint32>& order);
+    /// Drops what is no longer needed once every row is in.
+    void finish();
+
+    const Value& value(std::size_t row) const { return m_distinct[m_index[row]]; }
+
+private:
+    void giveUp();
+
+    int m_tableColumn;
+    bool m_keeping = true;
+    std::size_t m_limit;          ///< distinct values beyond which keeping does not pay
+    std::vector<quint32> m_index; ///< per row: its value in m_distinct
+    std::vector<Value> m_distinct;
+    QHash<QString, quint32> m_lookup;
+    qsizetype m_nullIndex = -1;
+};
