@@ -134,6 +134,15 @@ BenchFigure BenchItems::dataSetOpen(const QString& database)
     return finish(timer, QStringLiteral("%1 records").arg(open.dataSet.recordCount()));
 }
 
+BenchFigure BenchItems::sortedDataSetOpen(const QString& database)
+{
+    Stopwatch timer;
+    timer.start();
+    OpenDataSet open(database, AllAppliancesQuery);
+    open.dataSet.text(0);
+    return finish(timer, QStringLiteral("%1 records").arg(open.dataSet.recordCount()));
+}
+
 BenchFigure BenchItems::walk(const QString& database)
 {
     OpenDataSet open(database, BrowserQuery);

@@ -19,6 +19,8 @@ namespace BenchItems {
 BenchFigure startUp(const QString& database);
 /// The browser's data set opened with its first record current (the connection included).
 BenchFigure dataSetOpen(const QString& database);
+/// The reports' data set of all appliances, sorted, opened with its first record current.
+BenchFigure sortedDataSetOpen(const QString& database);
 /// Every record made current from the first to the last, each field's display text read.
 BenchFigure walk(const QString& database);
 /// The delimited export and the XML export of the open browser data set to output.

@@ -1,7 +1,7 @@
 // The benchmark program: one measured item per process, so that the peak memory it reports
 // belongs to that item alone. Prints "seconds cpu-seconds peak-KiB [note]" on one line.
 //
-//   kontrolnik_bench startup|open|walk|program DB
+//   kontrolnik_bench startup|open|sorted|walk|program DB
 //   kontrolnik_bench csv|xml|pdf|page1 DB OUTPUT
 //   kontrolnik_bench browser20 DB
 //   kontrolnik_bench run OUTPUT PROGRAM [ARGUMENTS...]   (a peer, measured from outside)
@@ -62,6 +62,8 @@ int main(int argc, char* argv[])
             figure = BenchItems::startUp(database);
         else if (item == QLatin1String("open"))
             figure = BenchItems::dataSetOpen(database);
+        else if (item == QLatin1String("sorted"))
+            figure = BenchItems::sortedDataSetOpen(database);
         else if (item == QLatin1String("walk"))
             figure = BenchItems::walk(database);
         else if (item == QLatin1String("csv") && !output.isEmpty())

@@ -47,9 +47,12 @@ trap 'rm -rf "$out"' EXIT
 raw=$out/raw
 : >"$raw"
 
+# mdb-reader takes minutes and gigabytes on a million rows: there it runs in the first repetition only.
 items_for() {
-  local n=$1
-  echo "mdb-export mdb-reader cat startup open walk csv xml program browser20"
+  local n=$1 rep=$2
+  echo "mdb-export cat"
+  { [ "$n" -lt 1000000 ] || [ "$rep" -eq 1 ]; } && echo "mdb-reader"
+  echo "startup open sorted walk csv xml program browser20"
   [ "$n" -le 100000 ] && echo "pdf page1"
   return 0
 }
@@ -76,7 +79,7 @@ for n in $sizes; do
   [ "$n" -ge 1000000 ] && r=$reps_large
   for ((i = 1; i <= r; i++)); do
     echo "==> $n rows, repetition $i of $r (load $(cut -d' ' -f1 /proc/loadavg))"
-    for item in $(items_for "$n"); do
+    for item in $(items_for "$n" "$i"); do
       measure "$n" "$item"
     done
   done
@@ -102,7 +105,7 @@ awk -v cache="$cache" '
   END {
     names["mdb-export"] = "mdb-export (peer)"; names["mdb-reader"] = "mdb-reader, every row (peer)"
     names["cat"] = "cat file > /dev/null (floor)"; names["startup"] = "Start-up work"
-    names["open"] = "Browser data set open"; names["walk"] = "Walk first to last record"
+    names["open"] = "Browser data set open"; names["sorted"] = "Reports data set open (sorted)"; names["walk"] = "Walk first to last record"
     names["csv"] = "Delimited export"; names["xml"] = "XML export"
     names["program"] = "Program with the browser open"; names["browser20"] = "Browser opened and closed 20 times"
     names["pdf"] = "Report to PDF (whole)"; names["page1"] = "Report, first preview page"
