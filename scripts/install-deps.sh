@@ -10,7 +10,8 @@ want_tests=0
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  mdbtools mdbtools-dev libglib2.0-dev
+  # mdbtools: the peer reader our tests and benchmarks compare with
+  mdbtools
   fonts-wine fonts-dejavu-core fonts-liberation
   xdg-utils qt6-translations-l10n
   # cpack's .deb: file finds the programs whose libraries dpkg-shlibdeps turns into dependencies

@@ -1,5 +1,6 @@
 #include "Prehledy.h"
 
+#include "BusyCursor.h"
 #include "DataSet.h"
 #include "Dialogy.h"
 #include "Tisk.h"
@@ -90,9 +91,13 @@ void SpustPrehled(const QString& cestaAplikace, DataSet& funkce, const Pozadavek
 
     const QString predloha = cestaAplikace + QStringLiteral("Ses_SK/") + QString::fromUtf8(sestava.predloha);
 
-    funkce.close();
-    funkce.setCommandText(DotazSestavy(sestava, limit));
-    funkce.open();
+    {
+        // Sorting a large table takes a moment before the print module shows anything.
+        const BusyCursor kurzor;
+        funkce.close();
+        funkce.setCommandText(DotazSestavy(sestava, limit));
+        funkce.open();
+    }
     const ZavriPriKonci zavri(funkce);
     if (sestava.rozsirena)
         SpustSestavuRozsirenou(cestaAplikace, predloha, pozadavek.titulekAkce, parametry, 2, funkce);

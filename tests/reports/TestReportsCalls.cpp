@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -695,7 +696,8 @@ private slots:
         QVERIFY(!funkce.isOpen());
     }
 
-    // A query that fails raises the data layer's error, and nothing reaches the module.
+    // A query that fails raises the data layer's error, nothing reaches the module and the busy
+    // cursor is gone.
     void overviewQueryFails()
     {
         ProgramFolder folder;
@@ -716,6 +718,7 @@ private slots:
         QVERIFY(failed);
         QVERIFY(!funkce.isOpen());
         QVERIFY(spyLines(m_spyFile).isEmpty());
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void notAReportAction()
