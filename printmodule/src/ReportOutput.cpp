@@ -2,6 +2,7 @@
 
 #include "ModuleString.h"
 #include "ModuleTexts.h"
+#include "OutputHeap.h"
 #include "Report.h"
 
 #include <QPageLayout>
@@ -14,6 +15,7 @@
 OutputResult paintReport(const Report& report, QPagedPaintDevice& device, int first, int last,
                          const PageProgress& progress)
 {
+    const OutputHeap heap;
     QPainter painter;
     if (!painter.begin(&device))
         return OutputResult::Failed;
@@ -44,6 +46,7 @@ QString writeReportPdf(const Report& report, const QString& path, const ModuleTe
 
     OutputResult result = OutputResult::Failed;
     {
+        const OutputHeap heap;
         QPdfWriter writer(&file);
         writer.setTitle(report.title());
         writer.setCreator(qs("TP07"));
