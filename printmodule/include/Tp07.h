@@ -52,8 +52,10 @@ using Tp07Hledat = void (*)(void* application, Tp07DataSet* dataSet);
 using Tp07SestavaDoPdf = int (*)(const char* templatePath, const char* title, const char* parameters,
                                  std::int32_t variant, Tp07DataSet* dataSet, const char* pdfPath,
                                  char* errorText, std::int32_t errorTextSize);
-/// Lays the report out and paints one page (from 1) as a PNG image widthPixels wide: the work
-/// the preview does before it shows its first page.
+/// Lays the report out as far as that page (from 1) and paints it as a PNG image widthPixels wide:
+/// the work the preview does before it shows a page. When the rest of the report is not laid out
+/// yet, the footer shows the page's number without the total, as the preview does until it has
+/// counted the pages.
 using Tp07StranaDoObrazku = int (*)(const char* templatePath, const char* title, const char* parameters,
                                     std::int32_t variant, Tp07DataSet* dataSet, std::int32_t page,
                                     std::int32_t widthPixels, const char* pngPath, char* errorText,

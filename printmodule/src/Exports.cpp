@@ -187,7 +187,9 @@ TP07_EXPORT int StranaDoObrazku(const char* templatePath, const char* title, con
         return fail(Tp07Result::InvalidArgument, QString(), errorText, errorTextSize);
     try {
         const auto built = buildReport(templatePath, title, parameters, variant == 2, *dataSet);
-        if (page < 1 || page > built->pageCount())
+        if (page >= 1)
+            built->layOutPage(page - 1);
+        if (page < 1 || page > built->readyPages())
             return fail(Tp07Result::InvalidArgument, QString(), errorText, errorTextSize);
         const double scale = widthPixels / built->pageSize().width();
         QImage image(widthPixels, int(built->pageSize().height() * scale), QImage::Format_RGB32);

@@ -1,5 +1,6 @@
 #include "PageView.h"
 
+#include "BusyCursor.h"
 #include "Report.h"
 #include "ReportGeometry.h"
 
@@ -82,7 +83,7 @@ void PageView::applyFit()
 void PageView::updateScrollBars()
 {
     const QSize page = pageSizePixels();
-    const qint64 total = qint64(m_report.pageCount()) * pageStride() + Gap;
+    const qint64 total = qint64(m_report.readyPages()) * pageStride() + Gap;
     const int height = int(std::min<qint64>(total, std::numeric_limits<int>::max() / 2));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
@@ -93,15 +94,51 @@ void PageView::updateScrollBars()
 int PageView::currentPage() const
 {
     const int y = verticalScrollBar()->value() + std::min(viewport()->height() / 3, pageStride() / 2);
-    return std::clamp(y / pageStride(), 0, std::max(0, m_report.pageCount() - 1));
+    return std::clamp(y / pageStride(), 0, std::max(0, m_report.readyPages() - 1));
 }
 
 void PageView::showPage(int page)
 {
-    page = std::clamp(page, 0, std::max(0, m_report.pageCount() - 1));
+    page = std::clamp(page, 0, std::max(0, m_report.readyPages() - 1));
     verticalScrollBar()->setValue(page * pageStride());
     viewport()->update();
     notifyPage();
+}
+
+void PageView::showLastPage()
+{
+    if (m_failed)
+        return;
+    try {
+        BusyCursor busy;
+        m_report.pageCount();
+    } catch (const std::exception& error) {
+        fail(error);
+        return;
+    }
+    layoutProgressed();
+    showPage(m_report.readyPages() - 1);
+}
+
+void PageView::layoutProgressed()
+{
+    updateScrollBars();
+    if (m_report.layoutComplete()) {
+        // The pages shown so far were painted without the page total.
+        m_cache.clear();
+        viewport()->update();
+    }
+    if (m_onPageChange)
+        m_onPageChange(currentPage());
+}
+
+void PageView::fail(const std::exception& error)
+{
+    m_failed = true;
+    m_cache.clear();
+    viewport()->update();
+    if (m_onError)
+        m_onError(error);
 }
 
 void PageView::notifyPage()
@@ -142,14 +179,14 @@ QImage PageView::pageImage(int page)
 void PageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    if (m_failed || m_report.pageCount() == 0)
+    if (m_failed || m_report.readyPages() == 0)
         return;
     const QSize size = pageSizePixels();
     const int stride = pageStride();
     const int top = verticalScrollBar()->value();
     const int left = std::max(Gap, (viewport()->width() - size.width()) / 2) - horizontalScrollBar()->value();
     const int first = std::max(0, (top - Gap) / stride);
-    const int last = std::min(m_report.pageCount() - 1, (top + viewport()->height()) / stride);
+    const int last = std::min(m_report.readyPages() - 1, (top + viewport()->height()) / stride);
     try {
         for (int page = first; page <= last; ++page) {
             const QImage image = pageImage(page);
@@ -198,7 +235,7 @@ void PageView::keyPressEvent(QKeyEvent* event)
         showPage(0);
         break;
     case Qt::Key_End:
-        showPage(m_report.pageCount() - 1);
+        showLastPage();
         break;
     default:
         QAbstractScrollArea::keyPressEvent(event);

@@ -28,6 +28,13 @@ public:
 
     int currentPage() const;
     void showPage(int page);
+    /// Completes the report's layout (with the wait cursor) and shows its last page.
+    void showLastPage();
+    /// Called when more of the report has been laid out: the pages grow, and once the layout is
+    /// complete the pages shown are painted again with the page total.
+    void layoutProgressed();
+    /// Stops painting after the report's data could not be read, and tells the error handler.
+    void fail(const std::exception& error);
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
     void setFit(Fit fit);

@@ -1,5 +1,6 @@
 #include "PreviewDialog.h"
 
+#include "BusyCursor.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
 #include "ModuleString.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
@@ -22,6 +24,11 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// While the preview counts the pages it reads records in small steps for at most this long per
+// turn of the event loop, so the window stays responsive however slow the data is.
+constexpr int LayoutStep = 256;
+constexpr qint64 LayoutSliceMs = 20;
 
 /// A progress box for long outputs; its cancel button stops the output.
 class OutputProgress
@@ -120,7 +127,7 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     connect(first, &QAction::triggered, this, [this] { m_view->showPage(0); });
     connect(previous, &QAction::triggered, this, [this] { m_view->showPage(m_view->currentPage() - 1); });
     connect(next, &QAction::triggered, this, [this] { m_view->showPage(m_view->currentPage() + 1); });
-    connect(last, &QAction::triggered, this, [this] { m_view->showPage(m_report.pageCount() - 1); });
+    connect(last, &QAction::triggered, this, [this] { m_view->showLastPage(); });
     connect(zoomOut, &QAction::triggered, this, [this] { m_view->setZoom(m_view->zoom() / 1.25); });
     connect(zoomIn, &QAction::triggered, this, [this] { m_view->setZoom(m_view->zoom() * 1.25); });
     connect(fitWidth, &QAction::triggered, this, [this] { m_view->setFit(PageView::Fit::Width); });
@@ -130,6 +137,12 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     m_view->setPageChangeHandler([this](int page) { updatePageLabel(page); });
     m_view->setErrorHandler([this](const std::exception& error) { fail(error); });
     updatePageLabel(0);
+
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, &PreviewDialog::continueLayout);
+    if (!m_report.layoutComplete())
+        m_layoutTimer->start();
 
     const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
@@ -151,7 +164,45 @@ QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, 
 
 void PreviewDialog::updatePageLabel(int page)
 {
-    m_pageLabel->setText(qs(m_texts.pageOf).arg(page + 1).arg(m_report.pageCount()));
+    const QString total = m_report.layoutComplete() ? QString::number(m_report.readyPages()) : qs("…");
+    m_pageLabel->setText(qs(m_texts.pageOf).arg(page + 1).arg(total));
+}
+
+void PreviewDialog::continueLayout()
+{
+    if (!m_failure.isEmpty()) {
+        m_layoutTimer->stop();
+        return;
+    }
+    try {
+        QElapsedTimer slice;
+        slice.start();
+        bool complete = false;
+        while (!complete && slice.elapsed() < LayoutSliceMs)
+            complete = m_report.continueLayout(LayoutStep);
+        if (complete)
+            m_layoutTimer->stop();
+    } catch (const std::exception& error) {
+        m_layoutTimer->stop();
+        m_view->fail(error);
+        return;
+    }
+    m_view->layoutProgressed();
+}
+
+bool PreviewDialog::completeLayout()
+{
+    try {
+        BusyCursor busy;
+        m_report.pageCount();
+    } catch (const std::exception& error) {
+        m_layoutTimer->stop();
+        m_view->fail(error);
+        return false;
+    }
+    m_layoutTimer->stop();
+    m_view->layoutProgressed();
+    return true;
 }
 
 void PreviewDialog::fail(const std::exception& error)
@@ -165,6 +216,8 @@ void PreviewDialog::fail(const std::exception& error)
 
 void PreviewDialog::print()
 {
+    if (!completeLayout())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_report.title());
     printer.setPageSize(QPageSize(QPageSize::A4));
@@ -210,6 +263,8 @@ void PreviewDialog::savePdf()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
+    if (!completeLayout())
+        return;
 
     try {
         QString message;

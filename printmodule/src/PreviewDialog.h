@@ -6,6 +6,7 @@
 #include <exception>
 
 class QLabel;
+class QTimer;
 class QToolBar;
 class PageView;
 class Report;
@@ -31,11 +32,17 @@ private:
                            QStyle::StandardPixmap fallback, const QKeySequence& shortcut = {});
     void fail(const std::exception& error);
     void updatePageLabel(int page);
+    /// One step of counting the pages in the background.
+    void continueLayout();
+    /// Lays out the rest of the report at once; false (and the error shown) when the data could
+    /// not be read.
+    bool completeLayout();
 
     const Report& m_report;
     const ModuleTexts& m_texts;
     PageView* m_view = nullptr;
     QLabel* m_pageLabel = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QTimer* m_layoutTimer = nullptr;
     QString m_failure;
 };

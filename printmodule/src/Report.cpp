@@ -29,6 +29,11 @@ QString oneLine(QString text)
     return text;
 }
 
+// Records laid out per step when the whole report is needed at once.
+constexpr int LayoutStep = 1 << 16;
+// Records laid out per step while looking for the end of one page: a few pages' worth.
+constexpr int PageStep = 256;
+
 const QColor GridColour(160, 160, 160);
 const QColor StripeColour(242, 242, 242);
 const QColor GroupColour(225, 232, 242);
@@ -81,13 +86,27 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
     m_group = std::make_unique<TextPainter>(reportFont(m_geometry->groupPixels, true));
     m_footer = std::make_unique<TextPainter>(reportFont(m_geometry->footerPixels, false));
 
-    m_layout = std::make_unique<ReportLayout>(data, m_groupFields, *m_geometry);
+    m_layout = std::make_unique<ReportLayout>(data, m_groupFields, *m_geometry, 1);
 }
 
 Report::~Report() = default;
 
+int Report::pageCount() const
+{
+    while (!m_layout->layOut(LayoutStep)) {
+    }
+    return m_layout->pageCount();
+}
+
+void Report::layOutPage(int page) const
+{
+    while (m_layout->readyPages() <= page && !m_layout->layOut(PageStep)) {
+    }
+}
+
 void Report::paintPage(QPainter& painter, int page) const
 {
+    layOutPage(page);
     const ReportGeometry& g = *m_geometry;
     painter.save();
     painter.setPen(Qt::black);
@@ -168,8 +187,8 @@ void Report::paintFooter(QPainter& painter, int page) const
     const QRectF band(g.marginLeft, top + 40, g.contentWidth(), g.footerHeight - 40);
     m_footer->draw(painter, band, qs(m_texts.printedOn).arg(m_printDate.toString(qs("d.M.yyyy"))),
                    Qt::AlignLeft);
-    m_footer->draw(painter, band, qs(m_texts.pageOf).arg(page + 1).arg(m_layout->pageCount()),
-                   Qt::AlignRight);
+    const QString total = m_layout->complete() ? QString::number(m_layout->pageCount()) : qs("…");
+    m_footer->draw(painter, band, qs(m_texts.pageOf).arg(page + 1).arg(total), Qt::AlignRight);
 }
 
 void Report::paintGroupHeader(QPainter& painter, double y, int level, int row, bool continued) const

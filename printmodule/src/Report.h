@@ -17,6 +17,10 @@ struct ModuleTexts;
 
 /// A report ready to paint: its template resolved against the data set's fields and its pages
 /// laid out. Pages are painted one at a time, on demand, in page units (ReportGeometry).
+///
+/// Only the first page is laid out when the report is made; the rest is laid out as pages are
+/// asked for, by continueLayout() in steps, or all at once by pageCount(). Until the layout is
+/// complete a page's footer shows its number without the total.
 class Report
 {
 public:
@@ -27,13 +31,22 @@ public:
     ~Report();
 
     const QString& title() const { return m_title; }
-    int pageCount() const { return m_layout->pageCount(); }
+    /// Completes the layout first; the data set may throw.
+    int pageCount() const;
+    bool layoutComplete() const { return m_layout->complete(); }
+    /// Pages that can be painted as they will stay; all of them once the layout is complete.
+    int readyPages() const { return m_layout->readyPages(); }
+    /// Lays out up to rows more records; true when the layout is complete. The data set may throw.
+    bool continueLayout(int rows) const { return m_layout->layOut(rows); }
+    /// Lays out until page (from 0) is ready or the layout is complete. The data set may throw.
+    void layOutPage(int page) const;
     int recordCount() const { return m_layout->recordCount(); }
     QPageLayout::Orientation orientation() const { return m_template.orientation; }
     /// The page's size in page units.
     QSizeF pageSize() const { return m_geometry->page; }
 
-    /// Paints page (from 0) with the painter's coordinates in page units. The data set may throw.
+    /// Paints page (from 0) with the painter's coordinates in page units, laying it out first when
+    /// needed. The data set may throw.
     void paintPage(QPainter& painter, int page) const;
 
 private:

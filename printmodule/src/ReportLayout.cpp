@@ -2,29 +2,68 @@
 
 #include "Tp07.h"
 
+#include <algorithm>
+
+namespace {
+
+// Records read per step while the first pages are laid out: small, so a first page needs little
+// more than its own records.
+constexpr int FirstPagesStep = 64;
+
+} // namespace
+
 ReportLayout::ReportLayout(const Tp07DataSet& data, const std::vector<int>& groupFields,
-                           const ReportGeometry& geometry)
-    : m_geometry(geometry), m_recordCount(std::max(0, data.recordCount())),
-      m_groupLevels(int(groupFields.size()))
+                           const ReportGeometry& geometry, int readyPages)
+    : m_data(data), m_geometry(geometry), m_groupFields(groupFields),
+      m_recordCount(std::max(0, data.recordCount())), m_groupLevels(int(groupFields.size())),
+      m_previousKeys(groupFields.size()), m_pageStarts(1, 0)
 {
-    if (m_groupLevels > 0) {
+    if (m_groupLevels > 0)
         m_items.reserve(std::size_t(m_recordCount) + std::size_t(m_recordCount / 8) + 8);
-        std::vector<QString> previous(groupFields.size());
-        for (int row = 0; row < m_recordCount; ++row) {
-            int changed = row == 0 ? 0 : m_groupLevels;
-            for (int level = 0; level < m_groupLevels; ++level) {
-                QString key = data.text(row, groupFields[std::size_t(level)]);
-                if (changed == m_groupLevels && key != previous[std::size_t(level)])
-                    changed = level;
-                previous[std::size_t(level)] = std::move(key);
-            }
-            for (int level = changed; level < m_groupLevels; ++level)
-                m_items.push_back({row, ReportItem::Kind::GroupHeader, qint8(level)});
-            m_items.push_back({row, ReportItem::Kind::Record, 0});
+    if (readyPages == AllPages)
+        layOut(m_recordCount);
+    else
+        while (!layOut(FirstPagesStep) && this->readyPages() < readyPages) {
         }
-        m_items.push_back({m_recordCount, ReportItem::Kind::Summary, 0});
+}
+
+bool ReportLayout::layOut(int rows)
+{
+    if (m_complete)
+        return true;
+    if (m_groupLevels > 0) {
+        const int end = m_recordCount - m_rowsRead > rows ? m_rowsRead + rows : m_recordCount;
+        try {
+            while (m_rowsRead < end) {
+                readRecord(m_rowsRead);
+                ++m_rowsRead;
+            }
+        } catch (...) {
+            // A record's lines are added only once all its fields are read: what came before it
+            // stays laid out.
+            paginate();
+            throw;
+        }
+        if (m_rowsRead == m_recordCount)
+            m_items.push_back({m_recordCount, ReportItem::Kind::Summary, 0});
     }
+    m_complete = m_groupLevels == 0 || m_rowsRead == m_recordCount;
     paginate();
+    return m_complete;
+}
+
+void ReportLayout::readRecord(int row)
+{
+    int changed = row == 0 ? 0 : m_groupLevels;
+    for (int level = 0; level < m_groupLevels; ++level) {
+        QString key = m_data.text(row, m_groupFields[std::size_t(level)]);
+        if (changed == m_groupLevels && key != m_previousKeys[std::size_t(level)])
+            changed = level;
+        m_previousKeys[std::size_t(level)] = std::move(key);
+    }
+    for (int level = changed; level < m_groupLevels; ++level)
+        m_items.push_back({row, ReportItem::Kind::GroupHeader, qint8(level)});
+    m_items.push_back({row, ReportItem::Kind::Record, 0});
 }
 
 ReportItem ReportLayout::item(int index) const
@@ -74,11 +113,12 @@ double ReportLayout::itemHeight(const ReportItem& item) const
 
 void ReportLayout::paginate()
 {
+    // Every header block is followed by its first record in the same read step, so the look-ahead
+    // below never needs an item that is not there yet.
     const double available = m_geometry.bodyHeight();
     const int count = itemCount();
-    m_pageStarts.assign(1, 0);
-    double y = 0;
-    for (int index = 0; index < count; ++index) {
+    double y = m_pageFilled;
+    for (int index = m_paginated; index < count; ++index) {
         const ReportItem current = item(index);
         double needed = itemHeight(current);
         const bool blockStart = current.kind == ReportItem::Kind::GroupHeader &&
@@ -99,4 +139,6 @@ void ReportLayout::paginate()
         }
         y += itemHeight(current);
     }
+    m_paginated = count;
+    m_pageFilled = y;
 }

@@ -22,16 +22,33 @@ struct ReportItem
 /// before every record whose value of that level's field, or of an outer level's field, differs
 /// from the record before it. A header block is never left at the foot of a page without its
 /// first record, and a page that starts inside a group repeats the group's headers.
+///
+/// With groups every record's group fields must be read to know where the pages break, which on
+/// a large data set takes as long as reading it. The layout can therefore be built in steps: the
+/// first pages are ready to paint after reading only the records they show, and the rest follows
+/// with layOut(), so a preview shows its first page at once and counts the pages afterwards.
 class ReportLayout
 {
 public:
-    /// Reads the group fields of every record (the only data read before painting); the data set
-    /// may throw. groupFields are field positions, outermost first.
-    ReportLayout(const Tp07DataSet& data, const std::vector<int>& groupFields,
-                 const ReportGeometry& geometry);
+    static constexpr int AllPages = -1;
 
-    int itemCount() const { return m_items.empty() ? m_recordCount + 1 : int(m_items.size()); }
+    /// Reads the group fields of the records (the only data read before painting) until
+    /// readyPages pages are final, or of every record with AllPages; the data set may throw.
+    /// groupFields are field positions, outermost first.
+    ReportLayout(const Tp07DataSet& data, const std::vector<int>& groupFields, const ReportGeometry& geometry,
+                 int readyPages = AllPages);
+
+    /// Reads up to rows more records and breaks the pages they fill. True when the whole report is
+    /// laid out. The data set may throw; the layout then stays as it was before the failing record.
+    bool layOut(int rows);
+    bool complete() const { return m_complete; }
+    /// Pages whose lines are final: all of them once complete, else those before the page still
+    /// being filled.
+    int readyPages() const { return m_complete ? pageCount() : pageCount() - 1; }
+
+    int itemCount() const { return m_groupLevels == 0 ? m_recordCount + 1 : int(m_items.size()); }
     ReportItem item(int index) const;
+    /// The number of pages; before the layout is complete, the pages begun so far.
     int pageCount() const { return int(m_pageStarts.size()); }
     int firstItem(int page) const { return m_pageStarts[std::size_t(page)]; }
     int endItem(int page) const;
@@ -43,12 +60,20 @@ public:
     double itemHeight(const ReportItem& item) const;
 
 private:
+    void readRecord(int row);
     void paginate();
     int continuedLevelsBefore(const ReportItem& first) const;
 
+    const Tp07DataSet& m_data;
     const ReportGeometry& m_geometry;
+    std::vector<int> m_groupFields;
     int m_recordCount = 0;
     int m_groupLevels = 0;
     std::vector<ReportItem> m_items; ///< empty when ungrouped: item i is then record i
+    std::vector<QString> m_previousKeys;
+    int m_rowsRead = 0;
     std::vector<int> m_pageStarts;
+    int m_paginated = 0; ///< items already placed on pages
+    double m_pageFilled = 0;
+    bool m_complete = false;
 };

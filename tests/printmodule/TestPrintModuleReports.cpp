@@ -565,6 +565,65 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Počet záznamov: 4000")));
     }
 
+    // A grouped report must read every record to count its pages: the preview shows the first
+    // page before that, with the total to come, and fills the total in once it has counted,
+    // agreeing with the PDF of the same report.
+    void previewCountsPagesAfterShowing()
+    {
+        const QString database = m_dir.filePath(QStringLiteral("counting.mdb"));
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {QStringLiteral("--demo"), database, QStringLiteral("--rows"),
+                                    QStringLiteral("3000"), QStringLiteral("--seed"), QStringLiteral("3")}),
+                 0);
+        OpenData data(database,
+                      QStringLiteral("SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"));
+        Tp07DataSetAdapter adapter(data.dataSet);
+        WatchedDataSet watched(adapter);
+        watched.setDelay(300);
+        const QString templatePath = binDir() + QStringLiteral("Ses_SK/Sestava01.fr3");
+
+        QString firstLabel, countedLabel;
+        qint64 readsWhenShown = -1;
+        const auto label = [](QWidget* preview) {
+            return preview->findChild<QLabel*>(QStringLiteral("La_Strana"))->text();
+        };
+        static const QRegularExpression counted(QStringLiteral("^Strana 1 z (\\d+)$"));
+        ModalSteps steps({
+            {named(QStringLiteral("Tp07_Nahled")),
+             [&](QWidget* preview) {
+                 firstLabel = label(preview);
+                 readsWhenShown = watched.reads();
+             }},
+            {[&](QWidget* w) {
+                 return w->objectName() == QStringLiteral("Tp07_Nahled") &&
+                        counted.match(label(w)).hasMatch();
+             },
+             [&](QWidget* preview) {
+                 countedLabel = label(preview);
+                 QTimer::singleShot(0, preview->findChild<QAction*>(QStringLiteral("Akce_Zavrit")),
+                                    &QAction::trigger);
+             }},
+        });
+        const Module module("TP07_SLOV.so");
+        const QByteArray path = Cp1250::encode(templatePath);
+        module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Prehlad", nullptr, 2,
+                                                               1, &watched);
+        QVERIFY(steps.allDone());
+        QVERIFY(!steps.timedOut());
+
+        QCOMPARE(firstLabel, QStringLiteral("Strana 1 z …"));
+        QVERIFY2(readsWhenShown < 3000, qPrintable(QString::number(readsWhenShown)));
+        const int pages = counted.match(countedLabel).captured(1).toInt();
+        QVERIFY2(pages > 10, qPrintable(countedLabel));
+
+        watched.setDelay(0);
+        const Rendered pdf = renderPdf(module, templatePath, QStringLiteral("Prehlad"), QString(), 2, watched,
+                                       m_dir.filePath(QStringLiteral("counting.pdf")));
+        QCOMPARE(pdf.result, Tp07Result::Ok);
+        QCOMPARE(pdf.pages, pages);
+        QVERIFY(pdf.text.contains(QStringLiteral("Strana %1 z %1").arg(pages)));
+    }
+
     // Printing from the preview goes through the print dialog and paints the same pages; here
     // the printer writes to a file, as "Print to File" does.
     void printing()

@@ -11,6 +11,7 @@
 #include "Tp07.h"
 
 #include <QTest>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -35,11 +36,15 @@ public:
     void setRecNo(int) override {}
     QString text(int row, int field) const override
     {
+        m_rowsRead = std::max(m_rowsRead, row + 1);
         return QString::number(field == 0 ? row / m_outer : row / m_inner);
     }
+    /// How far into the records anything has been read.
+    int rowsRead() const { return m_rowsRead; }
 
 private:
     int m_rows, m_outer, m_inner;
+    mutable int m_rowsRead = 0;
 };
 
 QString parameterText(const std::optional<QString>& value)
@@ -315,6 +320,55 @@ private slots:
             }
         }
         QCOMPARE(headers, expectedHeaders);
+    }
+
+    void layoutInSteps_data() { layout_data(); }
+
+    // Laid out in steps, as the preview counts its pages, the report breaks its pages exactly as
+    // when laid out at once, a page once ready never changes, and the first page is ready having
+    // read only the records near it.
+    void layoutInSteps()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, outer);
+        QFETCH(int, inner);
+        QFETCH(int, levels);
+        const GroupedRows data(rows, outer, inner);
+        const ReportGeometry geometry(QPageLayout::Landscape, 8, 1, 3);
+        std::vector<int> fields;
+        for (int level = 0; level < levels; ++level)
+            fields.push_back(level);
+        const ReportLayout whole(data, fields, geometry);
+        const int perPage = int(geometry.bodyHeight() / geometry.rowHeight);
+
+        for (const int step : {1, 7, 1000}) {
+            const GroupedRows counted(rows, outer, inner);
+            ReportLayout stepped(counted, fields, geometry, 1);
+            QVERIFY(stepped.complete() || stepped.readyPages() >= 1);
+            if (rows > 4 * perPage)
+                QVERIFY2(counted.rowsRead() < 4 * perPage, qPrintable(QString::number(counted.rowsRead())));
+            bool complete = stepped.complete();
+            while (true) {
+                QVERIFY(stepped.readyPages() <= whole.pageCount());
+                for (int page = 0; page < stepped.readyPages(); ++page) {
+                    QCOMPARE(stepped.firstItem(page), whole.firstItem(page));
+                    QCOMPARE(stepped.endItem(page), whole.endItem(page));
+                    QCOMPARE(stepped.continuedLevels(page), whole.continuedLevels(page));
+                }
+                if (complete)
+                    break;
+                complete = stepped.layOut(step);
+            }
+            QCOMPARE(stepped.pageCount(), whole.pageCount());
+            QCOMPARE(stepped.itemCount(), whole.itemCount());
+            for (int index = 0; index < whole.itemCount(); ++index) {
+                const ReportItem expected = whole.item(index);
+                const ReportItem actual = stepped.item(index);
+                QCOMPARE(actual.row, expected.row);
+                QCOMPARE(int(actual.kind), int(expected.kind));
+                QCOMPARE(int(actual.level), int(expected.level));
+            }
+        }
     }
 };
 
