@@ -3,6 +3,7 @@
 #include "ModuleError.h"
 #include "ModuleString.h"
 #include "ModuleTexts.h"
+#include "PainterCanvas.h"
 #include "Tp07.h"
 
 #include <QFontMetricsF>
@@ -106,17 +107,23 @@ void Report::layOutPage(int page) const
 
 void Report::paintPage(QPainter& painter, int page) const
 {
+    painter.save();
+    PainterCanvas canvas(painter);
+    paintPage(canvas, page);
+    painter.restore();
+}
+
+void Report::paintPage(ReportCanvas& canvas, int page) const
+{
     layOutPage(page);
     const ReportGeometry& g = *m_geometry;
-    painter.save();
-    painter.setPen(Qt::black);
-    paintHeader(painter);
+    paintHeader(canvas);
 
     double y = g.bodyTop();
     const int firstItem = m_layout->firstItem(page);
     const int continued = m_layout->continuedLevels(page);
     for (int level = 0; level < continued; ++level) {
-        paintGroupHeader(painter, y, level, m_layout->item(firstItem).row, true);
+        paintGroupHeader(canvas, y, level, m_layout->item(firstItem).row, true);
         y += g.groupHeight;
     }
     const int endItem = m_layout->endItem(page);
@@ -124,29 +131,27 @@ void Report::paintPage(QPainter& painter, int page) const
         const ReportItem item = m_layout->item(index);
         switch (item.kind) {
         case ReportItem::Kind::Record:
-            paintRecord(painter, y, item.row);
+            paintRecord(canvas, y, item.row);
             break;
         case ReportItem::Kind::GroupHeader:
-            paintGroupHeader(painter, y, item.level, item.row, false);
+            paintGroupHeader(canvas, y, item.level, item.row, false);
             break;
         case ReportItem::Kind::Summary:
-            paintSummary(painter, y);
+            paintSummary(canvas, y);
             break;
         }
         y += m_layout->itemHeight(item);
     }
-    paintFooter(painter, page);
-    painter.restore();
+    paintFooter(canvas, page);
 }
 
-void Report::paintHeader(QPainter& painter) const
+void Report::paintHeader(ReportCanvas& canvas) const
 {
     const ReportGeometry& g = *m_geometry;
     const double left = g.marginLeft;
     const double width = g.contentWidth();
 
-    painter.setFont(m_titleText->font());
-    m_titleText->draw(painter, QRectF(left, g.marginTop, width, g.titleHeight), m_title, Qt::AlignLeft);
+    m_titleText->draw(canvas, QRectF(left, g.marginTop, width, g.titleHeight), m_title, Qt::AlignLeft);
 
     double labelWidth = 0;
     for (const HeaderLine& line : m_headerLines)
@@ -154,66 +159,57 @@ void Report::paintHeader(QPainter& painter) const
     labelWidth += 60;
     double y = g.marginTop + g.titleHeight;
     for (const HeaderLine& line : m_headerLines) {
-        painter.setFont(m_parameterBold->font());
-        m_parameterBold->draw(painter, QRectF(left, y, labelWidth, g.parameterLineHeight), qs(line.label),
+        m_parameterBold->draw(canvas, QRectF(left, y, labelWidth, g.parameterLineHeight), qs(line.label),
                               Qt::AlignLeft);
-        painter.setFont(m_parameter->font());
-        m_parameter->draw(painter, QRectF(left + labelWidth, y, width - labelWidth, g.parameterLineHeight),
+        m_parameter->draw(canvas, QRectF(left + labelWidth, y, width - labelWidth, g.parameterLineHeight),
                           oneLine(line.value), Qt::AlignLeft);
         y += g.parameterLineHeight;
     }
 
-    painter.setFont(m_bold->font());
     const double top = g.captionTop();
     for (std::size_t column = 0; column < m_template.columns.size(); ++column) {
         const QRectF cell(m_columnLeft[column], top, m_columnLeft[column + 1] - m_columnLeft[column],
                           g.captionHeight);
-        paintWrapped(painter, cell, m_template.columns[column].caption, m_template.columns[column].alignment,
+        paintWrapped(canvas, cell, m_template.columns[column].caption, m_template.columns[column].alignment,
                      *m_bold, 2);
     }
-    painter.setPen(QPen(Qt::black, 8));
-    painter.drawLine(QPointF(left, g.bodyTop()), QPointF(left + width, g.bodyTop()));
-    painter.setPen(Qt::black);
+    canvas.drawLine(QPointF(left, g.bodyTop()), QPointF(left + width, g.bodyTop()), Qt::black, 8);
 }
 
-void Report::paintFooter(QPainter& painter, int page) const
+void Report::paintFooter(ReportCanvas& canvas, int page) const
 {
     const ReportGeometry& g = *m_geometry;
     const double top = g.page.height() - g.marginBottom - g.footerHeight;
-    painter.setPen(QPen(GridColour, 6));
-    painter.drawLine(QPointF(g.marginLeft, top + 40), QPointF(g.marginLeft + g.contentWidth(), top + 40));
-    painter.setPen(Qt::black);
-    painter.setFont(m_footer->font());
+    canvas.drawLine(QPointF(g.marginLeft, top + 40), QPointF(g.marginLeft + g.contentWidth(), top + 40),
+                    GridColour, 6);
     const QRectF band(g.marginLeft, top + 40, g.contentWidth(), g.footerHeight - 40);
-    m_footer->draw(painter, band, qs(m_texts.printedOn).arg(m_printDate.toString(qs("d.M.yyyy"))),
+    m_footer->draw(canvas, band, qs(m_texts.printedOn).arg(m_printDate.toString(qs("d.M.yyyy"))),
                    Qt::AlignLeft);
     const QString total = m_layout->complete() ? QString::number(m_layout->pageCount()) : qs("…");
-    m_footer->draw(painter, band, qs(m_texts.pageOf).arg(page + 1).arg(total), Qt::AlignRight);
+    m_footer->draw(canvas, band, qs(m_texts.pageOf).arg(page + 1).arg(total), Qt::AlignRight);
 }
 
-void Report::paintGroupHeader(QPainter& painter, double y, int level, int row, bool continued) const
+void Report::paintGroupHeader(ReportCanvas& canvas, double y, int level, int row, bool continued) const
 {
     const ReportGeometry& g = *m_geometry;
     const TemplateGroup& group = m_template.groups[std::size_t(level)];
     const double indent = level * 3 * g.bodyPixels;
     const QRectF band(g.marginLeft + indent, y, g.contentWidth() - indent, g.groupHeight);
     if (level == 0)
-        painter.fillRect(band.adjusted(0, g.groupHeight * 0.1, 0, -g.groupHeight * 0.1), GroupColour);
+        canvas.fillRect(band.adjusted(0, g.groupHeight * 0.1, 0, -g.groupHeight * 0.1), GroupColour);
 
     QString text = group.caption.isEmpty() ? QString() : group.caption + qs(": ");
     text += oneLine(m_data.text(row, m_groupFields[std::size_t(level)]));
     if (continued)
         text += u' ' + qs(m_texts.continued);
-    painter.setFont(m_group->font());
-    m_group->draw(painter, band.adjusted(g.cellPadding, 0, -g.cellPadding, 0), text, Qt::AlignLeft);
+    m_group->draw(canvas, band.adjusted(g.cellPadding, 0, -g.cellPadding, 0), text, Qt::AlignLeft);
 }
 
-void Report::paintRecord(QPainter& painter, double y, int row) const
+void Report::paintRecord(ReportCanvas& canvas, double y, int row) const
 {
     const ReportGeometry& g = *m_geometry;
     if (row % 2 == 1)
-        painter.fillRect(QRectF(g.marginLeft, y, g.contentWidth(), g.rowHeight), StripeColour);
-    painter.setFont(m_body->font());
+        canvas.fillRect(QRectF(g.marginLeft, y, g.contentWidth(), g.rowHeight), StripeColour);
     for (std::size_t column = 0; column < m_template.columns.size(); ++column) {
         const TemplateColumn& definition = m_template.columns[column];
         const QRectF cell =
@@ -221,33 +217,30 @@ void Report::paintRecord(QPainter& painter, double y, int row) const
                 .adjusted(g.cellPadding, g.cellPadding, -g.cellPadding, -g.cellPadding);
         const QString text = definition.printed(m_data.text(row, m_columnFields[column]));
         if (m_template.rowLines <= 1)
-            m_body->draw(painter, cell, oneLine(text), definition.alignment);
+            m_body->draw(canvas, cell, oneLine(text), definition.alignment);
         else
-            paintWrapped(painter, cell, text, definition.alignment, *m_body, m_template.rowLines);
+            paintWrapped(canvas, cell, text, definition.alignment, *m_body, m_template.rowLines);
     }
 }
 
-void Report::paintSummary(QPainter& painter, double y) const
+void Report::paintSummary(ReportCanvas& canvas, double y) const
 {
     const ReportGeometry& g = *m_geometry;
-    painter.setPen(QPen(Qt::black, 6));
-    painter.drawLine(QPointF(g.marginLeft, y + 20), QPointF(g.marginLeft + g.contentWidth(), y + 20));
-    painter.setPen(Qt::black);
-    painter.setFont(m_bold->font());
-    m_bold->draw(painter,
-                 QRectF(g.marginLeft + g.cellPadding, y + 20, g.contentWidth(), g.summaryHeight - 20),
+    canvas.drawLine(QPointF(g.marginLeft, y + 20), QPointF(g.marginLeft + g.contentWidth(), y + 20),
+                    Qt::black, 6);
+    m_bold->draw(canvas, QRectF(g.marginLeft + g.cellPadding, y + 20, g.contentWidth(), g.summaryHeight - 20),
                  qs(m_texts.recordCount).arg(m_layout->recordCount()), Qt::AlignLeft);
 }
 
-void Report::paintWrapped(QPainter& painter, const QRectF& cell, const QString& text, Qt::Alignment alignment,
-                          const TextPainter& font, int lines) const
+void Report::paintWrapped(ReportCanvas& canvas, const QRectF& cell, const QString& text,
+                          Qt::Alignment alignment, const TextPainter& font, int lines) const
 {
     if (text.isEmpty())
         return;
     const QString flat = oneLine(text);
     const double lineHeight = m_geometry->textLineHeight;
     if (font.metrics().horizontalAdvance(flat) <= cell.width()) {
-        font.draw(painter, cell, flat, alignment);
+        font.draw(canvas, cell, flat, alignment);
         return;
     }
 
@@ -268,7 +261,7 @@ void Report::paintWrapped(QPainter& painter, const QRectF& cell, const QString& 
         const QString part =
             (i + 1 == ranges.size() ? flat.mid(ranges[i].first) : flat.mid(ranges[i].first, ranges[i].second))
                 .trimmed();
-        font.draw(painter, QRectF(cell.left(), blockTop + lineHeight * double(i), cell.width(), lineHeight),
+        font.draw(canvas, QRectF(cell.left(), blockTop + lineHeight * double(i), cell.width(), lineHeight),
                   part, alignment);
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QPainter;
+class ReportCanvas;
 class Tp07DataSet;
 struct ModuleTexts;
 
@@ -48,6 +49,7 @@ public:
     /// Paints page (from 0) with the painter's coordinates in page units, laying it out first when
     /// needed. The data set may throw.
     void paintPage(QPainter& painter, int page) const;
+    void paintPage(ReportCanvas& canvas, int page) const;
 
 private:
     struct HeaderLine
@@ -56,12 +58,12 @@ private:
         QString value;
     };
 
-    void paintHeader(QPainter& painter) const;
-    void paintFooter(QPainter& painter, int page) const;
-    void paintGroupHeader(QPainter& painter, double y, int level, int row, bool continued) const;
-    void paintRecord(QPainter& painter, double y, int row) const;
-    void paintSummary(QPainter& painter, double y) const;
-    void paintWrapped(QPainter& painter, const QRectF& cell, const QString& text, Qt::Alignment alignment,
+    void paintHeader(ReportCanvas& canvas) const;
+    void paintFooter(ReportCanvas& canvas, int page) const;
+    void paintGroupHeader(ReportCanvas& canvas, double y, int level, int row, bool continued) const;
+    void paintRecord(ReportCanvas& canvas, double y, int row) const;
+    void paintSummary(ReportCanvas& canvas, double y) const;
+    void paintWrapped(ReportCanvas& canvas, const QRectF& cell, const QString& text, Qt::Alignment alignment,
                       const TextPainter& font, int lines) const;
 
     ReportTemplate m_template;

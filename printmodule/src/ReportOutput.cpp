@@ -3,6 +3,7 @@
 #include "ModuleString.h"
 #include "ModuleTexts.h"
 #include "OutputHeap.h"
+#include "PdfReportWriter.h"
 #include "Report.h"
 
 #include <QPageLayout>
@@ -37,29 +38,60 @@ OutputResult paintReport(const Report& report, QPagedPaintDevice& device, int fi
     return painter.end() ? OutputResult::Done : OutputResult::Failed;
 }
 
+namespace {
+
+/// The report written by our own PDF writer.
+OutputResult writeDirect(const Report& report, QIODevice& device, const PageProgress& progress)
+{
+    const int pages = report.pageCount();
+    const QSizeF paper = QPageLayout(QPageSize(QPageSize::A4), report.orientation(), QMarginsF(0, 0, 0, 0))
+                             .fullRect(QPageLayout::Point)
+                             .size();
+    PdfReportWriter writer(device, report.pageSize(), paper);
+    for (int page = 0; page < pages; ++page) {
+        if (progress && !progress(page))
+            return OutputResult::Cancelled;
+        writer.beginPage();
+        report.paintPage(writer, page);
+        writer.endPage();
+    }
+    return writer.finish(report.title(), qs("TP07")) ? OutputResult::Done : OutputResult::Failed;
+}
+
+/// The report written through Qt's PDF engine, for fonts our writer cannot embed.
+OutputResult writeThroughQt(const Report& report, QIODevice& device, const PageProgress& progress)
+{
+    QPdfWriter writer(&device);
+    writer.setTitle(report.title());
+    writer.setCreator(qs("TP07"));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), report.orientation(), QMarginsF(0, 0, 0, 0)));
+    return paintReport(report, writer, 0, report.pageCount() - 1, progress);
+}
+
+} // namespace
+
 QString writeReportPdf(const Report& report, const QString& path, const ModuleTexts& texts,
                        const PageProgress& progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return qs(texts.pdfSaveFailed).arg(path, file.errorString());
-
-    OutputResult result = OutputResult::Failed;
-    {
-        const OutputHeap heap;
-        QPdfWriter writer(&file);
-        writer.setTitle(report.title());
-        writer.setCreator(qs("TP07"));
-        writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), report.orientation(), QMarginsF(0, 0, 0, 0)));
-        result = paintReport(report, writer, 0, report.pageCount() - 1, progress);
+    const OutputHeap heap;
+    for (const bool direct : {true, false}) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return qs(texts.pdfSaveFailed).arg(path, file.errorString());
+        OutputResult result = OutputResult::Failed;
+        try {
+            result = direct ? writeDirect(report, file, progress) : writeThroughQt(report, file, progress);
+        } catch (const PdfReportWriter::UnsupportedFont&) {
+            continue; // the unfinished file is discarded with its QSaveFile
+        }
+        if (result != OutputResult::Done) {
+            file.cancelWriting();
+            return result == OutputResult::Cancelled ? QString()
+                                                     : qs(texts.pdfSaveFailed).arg(path, file.errorString());
+        }
+        if (!file.commit())
+            return qs(texts.pdfSaveFailed).arg(path, file.errorString());
+        return QString();
     }
-    if (result != OutputResult::Done) {
-        file.cancelWriting();
-        return result == OutputResult::Cancelled ? QString()
-                                                 : qs(texts.pdfSaveFailed).arg(path, file.errorString());
-    }
-    if (!file.commit())
-        return qs(texts.pdfSaveFailed).arg(path, file.errorString());
     return QString();
 }

@@ -1,6 +1,7 @@
 #include "TextPainter.h"
 
-#include <QPainter>
+#include "ReportCanvas.h"
+
 #include <cmath>
 
 namespace {
@@ -31,16 +32,16 @@ double TextPainter::estimatedWidth(const QString& text) const
     return width;
 }
 
-void TextPainter::draw(QPainter& painter, const QRectF& rect, const QString& text,
+void TextPainter::draw(ReportCanvas& canvas, const QRectF& rect, const QString& text,
                        Qt::Alignment alignment) const
 {
     const double baseline =
         rect.top() + (rect.height() - m_metrics.ascent() - m_metrics.descent()) / 2 + m_metrics.ascent();
-    drawAt(painter, rect.left(), baseline, rect.width(), text, alignment);
+    drawAt(canvas, rect.left(), baseline, rect.width(), text, alignment);
 }
 
-void TextPainter::drawAt(QPainter& painter, double left, double baseline, double width, const QString& text,
-                         Qt::Alignment alignment) const
+void TextPainter::drawAt(ReportCanvas& canvas, double left, double baseline, double width,
+                         const QString& text, Qt::Alignment alignment) const
 {
     if (text.isEmpty() || width <= 0)
         return;
@@ -58,5 +59,5 @@ void TextPainter::drawAt(QPainter& painter, double left, double baseline, double
         x += (width - shownWidth) / 2;
     else if (alignment & Qt::AlignRight)
         x += width - shownWidth;
-    painter.drawText(QPointF(x, baseline), shown);
+    canvas.drawText(*this, QPointF(x, baseline), shown);
 }

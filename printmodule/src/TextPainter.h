@@ -5,7 +5,7 @@
 #include <QString>
 #include <array>
 
-class QPainter;
+class ReportCanvas;
 class QRectF;
 
 /// Draws single lines of text in one font, shortened with "…" when they do not fit.
@@ -22,11 +22,10 @@ public:
     const QFont& font() const { return m_font; }
     const QFontMetricsF& metrics() const { return m_metrics; }
 
-    /// Draws text on one line inside rect (vertically centred), elided to its width. The painter
-    /// must already have this font: setting it for every cell is measurable on large reports.
-    void draw(QPainter& painter, const QRectF& rect, const QString& text, Qt::Alignment alignment) const;
+    /// Draws text on one line inside rect (vertically centred), elided to its width.
+    void draw(ReportCanvas& canvas, const QRectF& rect, const QString& text, Qt::Alignment alignment) const;
     /// Draws text on one line with its baseline at y, elided to the width.
-    void drawAt(QPainter& painter, double left, double baseline, double width, const QString& text,
+    void drawAt(ReportCanvas& canvas, double left, double baseline, double width, const QString& text,
                 Qt::Alignment alignment) const;
 
 private:

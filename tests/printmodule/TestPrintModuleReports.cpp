@@ -110,6 +110,32 @@ ModalSteps::Step answerBox(SeenBox& seen)
             }};
 }
 
+/// Another data set with the name of its first record replaced.
+class RenamedFirst : public Tp07DataSet
+{
+public:
+    RenamedFirst(Tp07DataSet& inner, QString name)
+        : m_inner(inner), m_name(std::move(name)), m_nameField(inner.fieldIndex(QStringLiteral("Nazev")))
+    {}
+
+    int fieldCount() const override { return m_inner.fieldCount(); }
+    QString fieldName(int field) const override { return m_inner.fieldName(field); }
+    int fieldIndex(const QString& name) const override { return m_inner.fieldIndex(name); }
+    int fieldType(int field) const override { return m_inner.fieldType(field); }
+    int recordCount() const override { return m_inner.recordCount(); }
+    int recNo() const override { return m_inner.recNo(); }
+    void setRecNo(int recNo) override { m_inner.setRecNo(recNo); }
+    QString text(int row, int field) const override
+    {
+        return row == 0 && field == m_nameField ? m_name : m_inner.text(row, field);
+    }
+
+private:
+    Tp07DataSet& m_inner;
+    QString m_name;
+    int m_nameField;
+};
+
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("d.M.yyyy"));
@@ -292,6 +318,37 @@ private slots:
 
         QVERIFY(pdf.text.contains(QStringLiteral("Počet záznamov: 7")));
         QVERIFY(pdf.text.contains(QStringLiteral("Vytlačené: ") + today()));
+        QVERIFY(pdf.text.contains(QStringLiteral("Strana 1 z 1")));
+    }
+
+    void unusualCharacters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("Greek and Cyrillic") << u"Ωμέγα Жук"_s << u"Ωμέγα Жук"_s;
+        QTest::newRow("a sign from a fallback font") << u"Ohrievač ☃ 2 kW"_s << u"Ohrievač ☃ 2 kW"_s;
+        QTest::newRow("shortened with an ellipsis") << QString(200, u'Ž') << u"ŽŽŽŽŽŽŽŽ…"_s;
+        QTest::newRow("a character no font has") << u"Pec \uE000 X"_s << u"Pec"_s;
+    }
+
+    // Texts with characters outside the report's font come out in the PDF as text that can be
+    // found again, drawn from a fallback font where the report's font has no glyph.
+    void unusualCharacters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        RenamedFirst renamed(adapter, name);
+        const Module module("TP07_SLOV.so");
+        const Rendered pdf =
+            renderPdf(module, binDir() + QStringLiteral("Ses_SK/Sestava02.fr3"), QStringLiteral("X"),
+                      QString(), 1, renamed, m_dir.filePath(QStringLiteral("unusual.pdf")));
+        QCOMPARE(pdf.result, Tp07Result::Ok);
+        QVERIFY2(pdf.text.contains(shown), qPrintable(pdf.text.left(400)));
+        const QString secondName = adapter.text(1, adapter.fieldIndex(QStringLiteral("Nazev")));
+        QVERIFY2(pdf.text.contains(secondName), qPrintable(secondName));
         QVERIFY(pdf.text.contains(QStringLiteral("Strana 1 z 1")));
     }
 

@@ -1,0 +1,374 @@
+#include "PdfReportWriter.h"
+
+#include "PdfFontFace.h"
+#include "TextPainter.h"
+
+#include <QDateTime>
+#include <QGlyphRun>
+#include <QIODevice>
+#include <QRawFont>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+
+// Objects at fixed numbers; pages and fonts follow.
+constexpr int CatalogObject = 1;
+constexpr int PageTreeObject = 2;
+constexpr int ResourcesObject = 3;
+constexpr int InfoObject = 4;
+
+constexpr qsizetype FlushSize = 1 << 20;
+// Level 1 compresses page contents (a few operators repeated) nearly as well as the default
+// level at a fraction of the time.
+constexpr int CompressionLevel = 1;
+
+/// Hundredths of a point: finer than any printer resolves.
+void appendNumber(QByteArray& out, double value)
+{
+    long long hundredths = std::llround(value * 100);
+    if (hundredths < 0) {
+        out.append('-');
+        hundredths = -hundredths;
+    }
+    char digits[24];
+    int length = 0;
+    long long whole = hundredths / 100;
+    do {
+        digits[length++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    while (length > 0)
+        out.append(digits[--length]);
+    const int fraction = int(hundredths % 100);
+    if (fraction != 0) {
+        out.append('.');
+        out.append(char('0' + fraction / 10));
+        if (fraction % 10 != 0)
+            out.append(char('0' + fraction % 10));
+    }
+}
+
+void appendColour(QByteArray& out, QRgb colour)
+{
+    appendNumber(out, qRed(colour) / 255.0);
+    out.append(' ');
+    appendNumber(out, qGreen(colour) / 255.0);
+    out.append(' ');
+    appendNumber(out, qBlue(colour) / 255.0);
+}
+
+void appendGlyph(QByteArray& out, quint16 glyph)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out.append(digits[glyph >> 12]);
+    out.append(digits[(glyph >> 8) & 0xf]);
+    out.append(digits[(glyph >> 4) & 0xf]);
+    out.append(digits[glyph & 0xf]);
+}
+
+QByteArray textString(const QString& text)
+{
+    QByteArray out = "<FEFF";
+    for (const QChar c : text)
+        appendGlyph(out, c.unicode());
+    return out + '>';
+}
+
+QByteArray faceTag(int face)
+{
+    QByteArray tag = "AAAAAA";
+    for (int at = 5; at >= 0 && face > 0; --at, face /= 26)
+        tag[at] = char('A' + face % 26);
+    return tag;
+}
+
+} // namespace
+
+PdfReportWriter::PdfReportWriter(QIODevice& device, const QSizeF& pageUnits, const QSizeF& pagePoints)
+    : m_device(device),
+      m_scale(std::min(pagePoints.width() / pageUnits.width(), pagePoints.height() / pageUnits.height())),
+      m_paper(pagePoints), m_offsets(InfoObject, 0)
+{
+    write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+}
+
+PdfReportWriter::~PdfReportWriter() = default;
+
+int PdfReportWriter::newObject()
+{
+    m_offsets.push_back(0);
+    return int(m_offsets.size());
+}
+
+void PdfReportWriter::beginObject(int object)
+{
+    m_offsets[std::size_t(object) - 1] = m_written + m_buffer.size();
+    write(QByteArray::number(object) + " 0 obj\n");
+}
+
+void PdfReportWriter::write(const QByteArray& bytes)
+{
+    m_buffer += bytes;
+    if (m_buffer.size() >= FlushSize)
+        flush();
+}
+
+void PdfReportWriter::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (!m_failed && m_device.write(m_buffer) != m_buffer.size())
+        m_failed = true;
+    m_written += m_buffer.size();
+    m_buffer.clear();
+}
+
+void PdfReportWriter::writeStream(int object, const QByteArray& data, bool compress)
+{
+    beginObject(object);
+    if (compress) {
+        // qCompress puts the length in front of the zlib stream.
+        const QByteArray packed = qCompress(data, CompressionLevel);
+        const qsizetype length = packed.size() - 4;
+        write("<< /Length " + QByteArray::number(length) + " /Filter /FlateDecode >>\nstream\n");
+        write(packed.sliced(4));
+    } else {
+        write("<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n");
+        write(data);
+    }
+    write("\nendstream\nendobj\n");
+}
+
+void PdfReportWriter::beginPage()
+{
+    m_content.clear();
+    m_currentFace = -1;
+    m_currentSize = -1;
+    m_fill = qRgb(0, 0, 0);
+    m_stroke = qRgb(0, 0, 0);
+    m_lineWidth = -1;
+}
+
+void PdfReportWriter::endPage()
+{
+    const int content = newObject();
+    writeStream(content, m_content, true);
+    const int page = newObject();
+    m_pages.push_back(page);
+    QByteArray dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    appendNumber(dictionary, m_paper.width());
+    dictionary += ' ';
+    appendNumber(dictionary, m_paper.height());
+    dictionary += "] /Resources 3 0 R /Contents " + QByteArray::number(content) + " 0 R >>\nendobj\n";
+    beginObject(page);
+    write(dictionary);
+}
+
+bool PdfReportWriter::finish(const QString& title, const QString& creator)
+{
+    QByteArray fonts;
+    for (std::size_t face = 0; face < m_faces.size(); ++face) {
+        PdfFontFace& font = *m_faces[face];
+        font.setTag(faceTag(int(face)));
+        const int type0 = newObject();
+        const int descendant = newObject();
+        const int descriptor = newObject();
+        const int file = newObject();
+        const int toUnicode = newObject();
+        beginObject(type0);
+        write(font.type0Font(descendant, toUnicode) + "\nendobj\n");
+        beginObject(descendant);
+        write(font.cidFont(descriptor) + "\nendobj\n");
+        beginObject(descriptor);
+        write(font.descriptor(file) + "\nendobj\n");
+        const QByteArray program = font.fontFile();
+        const QByteArray packed = qCompress(program, 6);
+        beginObject(file);
+        write("<< /Length " + QByteArray::number(packed.size() - 4) + " /Length1 " +
+              QByteArray::number(program.size()) + " /Filter /FlateDecode >>\nstream\n");
+        write(packed.sliced(4));
+        write("\nendstream\nendobj\n");
+        writeStream(toUnicode, font.toUnicode(), true);
+        fonts += "/F" + QByteArray::number(face) + ' ' + QByteArray::number(type0) + " 0 R ";
+    }
+    beginObject(ResourcesObject);
+    write("<< /ProcSet [/PDF /Text] /Font << " + fonts + ">> >>\nendobj\n");
+
+    QByteArray kids;
+    for (const int page : m_pages)
+        kids += QByteArray::number(page) + " 0 R ";
+    beginObject(PageTreeObject);
+    write("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(m_pages.size()) +
+          " >>\nendobj\n");
+
+    beginObject(InfoObject);
+    write("<< /Title " + textString(title) + " /Creator " + textString(creator) + " /CreationDate (D:" +
+          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+          "Z) >>\nendobj\n");
+    beginObject(CatalogObject);
+    write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+
+    const qint64 xref = m_written + m_buffer.size();
+    write("xref\n0 " + QByteArray::number(m_offsets.size() + 1) + "\n0000000000 65535 f \n");
+    for (const qint64 offset : m_offsets)
+        write(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n");
+    write("trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) +
+          " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+    flush();
+    return !m_failed;
+}
+
+void PdfReportWriter::appendX(double x)
+{
+    appendNumber(m_content, x * m_scale);
+}
+
+void PdfReportWriter::appendY(double y)
+{
+    appendNumber(m_content, m_paper.height() - y * m_scale);
+}
+
+void PdfReportWriter::setFill(const QColor& colour)
+{
+    const QRgb rgb = colour.rgb();
+    if (rgb == m_fill)
+        return;
+    m_fill = rgb;
+    appendColour(m_content, rgb);
+    m_content += " rg\n";
+}
+
+void PdfReportWriter::fillRect(const QRectF& rect, const QColor& colour)
+{
+    setFill(colour);
+    appendX(rect.left());
+    m_content += ' ';
+    appendY(rect.bottom());
+    m_content += ' ';
+    appendNumber(m_content, rect.width() * m_scale);
+    m_content += ' ';
+    appendNumber(m_content, rect.height() * m_scale);
+    m_content += " re f\n";
+}
+
+void PdfReportWriter::drawLine(const QPointF& from, const QPointF& to, const QColor& colour, double width)
+{
+    const QRgb rgb = colour.rgb();
+    if (rgb != m_stroke) {
+        m_stroke = rgb;
+        appendColour(m_content, rgb);
+        m_content += " RG\n";
+    }
+    if (width != m_lineWidth) {
+        m_lineWidth = width;
+        appendNumber(m_content, width * m_scale);
+        m_content += " w\n";
+    }
+    appendX(from.x());
+    m_content += ' ';
+    appendY(from.y());
+    m_content += " m ";
+    appendX(to.x());
+    m_content += ' ';
+    appendY(to.y());
+    m_content += " l S\n";
+}
+
+int PdfReportWriter::faceFor(const QRawFont& font)
+{
+    for (std::size_t face = 0; face < m_faces.size(); ++face) {
+        if (m_faces[face]->isFace(font))
+            return int(face);
+    }
+    if (!PdfFontFace::canEmbed(font))
+        throw UnsupportedFont();
+    m_faces.push_back(std::make_unique<PdfFontFace>(font));
+    return int(m_faces.size()) - 1;
+}
+
+const PdfReportWriter::FontUse& PdfReportWriter::fontFor(const TextPainter& font)
+{
+    const auto found = m_fontUses.constFind(&font);
+    if (found != m_fontUses.constEnd())
+        return *found;
+    const QRawFont raw = QRawFont::fromFont(font.font());
+    const FontUse use{faceFor(raw), raw.pixelSize() * m_scale};
+    return *m_fontUses.insert(&font, use);
+}
+
+void PdfReportWriter::selectFont(int face, double size)
+{
+    if (face == m_currentFace && size == m_currentSize)
+        return;
+    m_currentFace = face;
+    m_currentSize = size;
+    m_content += "/F" + QByteArray::number(face) + ' ';
+    appendNumber(m_content, size);
+    m_content += " Tf\n";
+}
+
+void PdfReportWriter::drawText(const TextPainter& font, const QPointF& origin, const QString& text)
+{
+    const FontUse& use = fontFor(font);
+    PdfFontFace& face = *m_faces[std::size_t(use.face)];
+    m_glyphs.clear();
+    for (const QChar c : text) {
+        const quint16 glyph = face.glyph(c.unicode());
+        if (glyph == 0) {
+            drawShaped(font, origin, text);
+            return;
+        }
+        m_glyphs.push_back(glyph);
+    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        face.use(m_glyphs[std::size_t(i)], QString(text.at(i)));
+
+    setFill(Qt::black);
+    selectFont(use.face, use.size);
+    m_content += "BT ";
+    appendX(origin.x());
+    m_content += ' ';
+    appendY(origin.y());
+    m_content += " Td <";
+    for (const quint16 glyph : m_glyphs)
+        appendGlyph(m_content, glyph);
+    m_content += "> Tj ET\n";
+}
+
+void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin, const QString& text)
+{
+    QTextLayout layout(text, font.font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    const double ascent = line.ascent();
+    setFill(Qt::black);
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const int faceIndex = faceFor(raw);
+        PdfFontFace& face = *m_faces[std::size_t(faceIndex)];
+        for (const QChar c : text) {
+            if (const quint16 glyph = face.glyph(c.unicode()))
+                face.use(glyph, QString(c));
+        }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        selectFont(faceIndex, raw.pixelSize() * m_scale);
+        m_content += "BT\n";
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const auto glyph = quint16(glyphs[i]);
+            face.use(glyph, QString());
+            m_content += "1 0 0 1 ";
+            appendX(origin.x() + positions[i].x());
+            m_content += ' ';
+            appendY(origin.y() + positions[i].y() - ascent);
+            m_content += " Tm <";
+            appendGlyph(m_content, glyph);
+            m_content += "> Tj\n";
+        }
+        m_content += "ET\n";
+    }
+}

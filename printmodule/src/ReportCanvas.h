@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+class TextPainter;
+
+/// What a report page is painted on, in page units: the screen or a printer through QPainter, or
+/// a PDF file written directly (PdfReportWriter).
+class ReportCanvas
+{
+public:
+    virtual ~ReportCanvas() = default;
+
+    virtual void fillRect(const QRectF& rect, const QColor& colour) = 0;
+    virtual void drawLine(const QPointF& from, const QPointF& to, const QColor& colour, double width) = 0;
+    /// Black text on one line, already fitted to its place, its baseline starting at origin.
+    virtual void drawText(const TextPainter& font, const QPointF& origin, const QString& text) = 0;
+};
