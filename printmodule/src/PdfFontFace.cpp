@@ -84,7 +84,7 @@ PdfFontFace::PdfFontFace(const QRawFont& font)
     m_used.assign(std::size_t(glyphs), false);
     m_text.resize(std::size_t(glyphs));
     m_glyphs.fill(-1);
-    use(0, QString());
+    use(0, 0);
 }
 
 bool PdfFontFace::isFace(const QRawFont& font) const
@@ -267,9 +267,9 @@ QByteArray PdfFontFace::fontFile() const
 
 QByteArray PdfFontFace::toUnicode() const
 {
-    std::vector<std::pair<quint16, QString>> mapped;
+    std::vector<std::pair<quint16, char16_t>> mapped;
     for (std::size_t glyph = 0; glyph < m_used.size(); ++glyph) {
-        if (m_used[glyph] && !m_text[glyph].isEmpty())
+        if (m_used[glyph] && m_text[glyph] != 0)
             mapped.emplace_back(quint16(glyph), m_text[glyph]);
     }
     QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -283,8 +283,7 @@ QByteArray PdfFontFace::toUnicode() const
             out += '<';
             appendHex4(out, mapped[i].first);
             out += "> <";
-            for (const QChar c : mapped[i].second)
-                appendHex4(out, c.unicode());
+            appendHex4(out, mapped[i].second);
             out += ">\n";
         }
         out += "endbfchar\n";

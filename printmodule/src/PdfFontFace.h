@@ -20,12 +20,13 @@ public:
     bool isFace(const QRawFont& font) const;
     /// The glyph showing a character, 0 when the face has none.
     quint16 glyph(char16_t character);
-    /// Records that glyph is shown, standing for text (kept when the glyph already has a text).
-    void use(quint16 glyph, const QString& text)
+    /// Records that glyph is shown, standing for character (0 for none known); the first
+    /// character recorded for a glyph stays.
+    void use(quint16 glyph, char16_t character)
     {
         if (glyph < m_used.size() && !m_used[glyph]) {
             m_used[glyph] = true;
-            m_text[glyph] = text;
+            m_text[glyph] = character;
         }
     }
 
@@ -56,5 +57,5 @@ private:
     QByteArray m_hmtx;
     std::array<qint32, Cached> m_glyphs;
     std::vector<bool> m_used;
-    std::vector<QString> m_text;
+    std::vector<char16_t> m_text;
 };

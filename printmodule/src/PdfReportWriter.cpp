@@ -322,7 +322,7 @@ void PdfReportWriter::drawText(const TextPainter& font, const QPointF& origin, c
         m_glyphs.push_back(glyph);
     }
     for (qsizetype i = 0; i < text.size(); ++i)
-        face.use(m_glyphs[std::size_t(i)], QString(text.at(i)));
+        face.use(m_glyphs[std::size_t(i)], text.at(i).unicode());
 
     setFill(Qt::black);
     selectFont(use.face, use.size);
@@ -352,7 +352,7 @@ void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin,
         PdfFontFace& face = *m_faces[std::size_t(faceIndex)];
         for (const QChar c : text) {
             if (const quint16 glyph = face.glyph(c.unicode()))
-                face.use(glyph, QString(c));
+                face.use(glyph, c.unicode());
         }
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
@@ -360,7 +360,7 @@ void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin,
         m_content += "BT\n";
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
             const auto glyph = quint16(glyphs[i]);
-            face.use(glyph, QString());
+            face.use(glyph, 0);
             m_content += "1 0 0 1 ";
             appendX(origin.x() + positions[i].x());
             m_content += ' ';

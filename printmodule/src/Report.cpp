@@ -87,6 +87,14 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
     m_group = std::make_unique<TextPainter>(reportFont(m_geometry->groupPixels, true));
     m_footer = std::make_unique<TextPainter>(reportFont(m_geometry->footerPixels, false));
 
+    // The page header is the same on every page: its measuring is done once.
+    for (const HeaderLine& line : m_headerLines)
+        m_labelWidth = std::max(m_labelWidth, m_parameterBold->metrics().horizontalAdvance(qs(line.label)));
+    m_labelWidth += 60;
+    for (std::size_t column = 0; column < m_template.columns.size(); ++column)
+        m_captionLines.push_back(wrapped(m_template.columns[column].caption, *m_bold,
+                                         m_columnLeft[column + 1] - m_columnLeft[column], 2));
+
     m_layout = std::make_unique<ReportLayout>(data, m_groupFields, *m_geometry, 1);
 }
 
@@ -153,10 +161,7 @@ void Report::paintHeader(ReportCanvas& canvas) const
 
     m_titleText->draw(canvas, QRectF(left, g.marginTop, width, g.titleHeight), m_title, Qt::AlignLeft);
 
-    double labelWidth = 0;
-    for (const HeaderLine& line : m_headerLines)
-        labelWidth = std::max(labelWidth, m_parameterBold->metrics().horizontalAdvance(qs(line.label)));
-    labelWidth += 60;
+    const double labelWidth = m_labelWidth;
     double y = g.marginTop + g.titleHeight;
     for (const HeaderLine& line : m_headerLines) {
         m_parameterBold->draw(canvas, QRectF(left, y, labelWidth, g.parameterLineHeight), qs(line.label),
@@ -170,8 +175,7 @@ void Report::paintHeader(ReportCanvas& canvas) const
     for (std::size_t column = 0; column < m_template.columns.size(); ++column) {
         const QRectF cell(m_columnLeft[column], top, m_columnLeft[column + 1] - m_columnLeft[column],
                           g.captionHeight);
-        paintWrapped(canvas, cell, m_template.columns[column].caption, m_template.columns[column].alignment,
-                     *m_bold, 2);
+        paintLines(canvas, cell, m_captionLines[column], m_template.columns[column].alignment, *m_bold);
     }
     canvas.drawLine(QPointF(left, g.bodyTop()), QPointF(left + width, g.bodyTop()), Qt::black, 8);
 }
@@ -235,14 +239,16 @@ void Report::paintSummary(ReportCanvas& canvas, double y) const
 void Report::paintWrapped(ReportCanvas& canvas, const QRectF& cell, const QString& text,
                           Qt::Alignment alignment, const TextPainter& font, int lines) const
 {
+    paintLines(canvas, cell, wrapped(text, font, cell.width(), lines), alignment, font);
+}
+
+std::vector<QString> Report::wrapped(const QString& text, const TextPainter& font, double width, int lines)
+{
     if (text.isEmpty())
-        return;
+        return {};
     const QString flat = oneLine(text);
-    const double lineHeight = m_geometry->textLineHeight;
-    if (font.metrics().horizontalAdvance(flat) <= cell.width()) {
-        font.draw(canvas, cell, flat, alignment);
-        return;
-    }
+    if (font.fits(flat, width) || font.metrics().horizontalAdvance(flat) <= width)
+        return {flat};
 
     // Break into at most `lines` lines; the last one takes the rest of the text, shortened.
     QTextLayout layout(flat, font.font());
@@ -252,16 +258,24 @@ void Report::paintWrapped(ReportCanvas& canvas, const QRectF& cell, const QStrin
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(cell.width());
+        line.setLineWidth(width);
         ranges.emplace_back(line.textStart(), line.textLength());
     }
     layout.endLayout();
-    const double blockTop = cell.top() + (cell.height() - lineHeight * double(ranges.size())) / 2;
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const QString part =
+    std::vector<QString> parts;
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        parts.push_back(
             (i + 1 == ranges.size() ? flat.mid(ranges[i].first) : flat.mid(ranges[i].first, ranges[i].second))
-                .trimmed();
+                .trimmed());
+    return parts;
+}
+
+void Report::paintLines(ReportCanvas& canvas, const QRectF& cell, const std::vector<QString>& parts,
+                        Qt::Alignment alignment, const TextPainter& font) const
+{
+    const double lineHeight = m_geometry->textLineHeight;
+    const double blockTop = cell.top() + (cell.height() - lineHeight * double(parts.size())) / 2;
+    for (std::size_t i = 0; i < parts.size(); ++i)
         font.draw(canvas, QRectF(cell.left(), blockTop + lineHeight * double(i), cell.width(), lineHeight),
-                  part, alignment);
-    }
+                  parts[i], alignment);
 }

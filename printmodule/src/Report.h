@@ -63,6 +63,12 @@ private:
     void paintGroupHeader(ReportCanvas& canvas, double y, int level, int row, bool continued) const;
     void paintRecord(ReportCanvas& canvas, double y, int row) const;
     void paintSummary(ReportCanvas& canvas, double y) const;
+    /// The text broken into at most `lines` lines of the width, the last shortened when needed.
+    static std::vector<QString> wrapped(const QString& text, const TextPainter& font, double width,
+                                        int lines);
+    /// Lines drawn one under another, the block centred in the cell.
+    void paintLines(ReportCanvas& canvas, const QRectF& cell, const std::vector<QString>& parts,
+                    Qt::Alignment alignment, const TextPainter& font) const;
     void paintWrapped(ReportCanvas& canvas, const QRectF& cell, const QString& text, Qt::Alignment alignment,
                       const TextPainter& font, int lines) const;
 
@@ -75,6 +81,8 @@ private:
     std::vector<int> m_columnFields;
     std::vector<double> m_columnLeft; ///< and one more entry: the right edge of the last column
     std::vector<int> m_groupFields;
+    double m_labelWidth = 0;
+    std::vector<std::vector<QString>> m_captionLines;
     std::unique_ptr<ReportGeometry> m_geometry;
     std::unique_ptr<ReportLayout> m_layout;
     std::unique_ptr<TextPainter> m_body;

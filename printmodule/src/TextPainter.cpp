@@ -32,6 +32,12 @@ double TextPainter::estimatedWidth(const QString& text) const
     return width;
 }
 
+bool TextPainter::fits(const QString& text, double width) const
+{
+    const double estimate = estimatedWidth(text);
+    return estimate >= 0 && estimate <= width * EstimateMargin;
+}
+
 void TextPainter::draw(ReportCanvas& canvas, const QRectF& rect, const QString& text,
                        Qt::Alignment alignment) const
 {

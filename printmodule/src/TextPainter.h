@@ -28,6 +28,10 @@ public:
     void drawAt(ReportCanvas& canvas, double left, double baseline, double width, const QString& text,
                 Qt::Alignment alignment) const;
 
+    /// Whether text surely fits in width on one line, judged from cached advances; false also
+    /// when it cannot be judged that way.
+    bool fits(const QString& text, double width) const;
+
 private:
     /// The width from cached advances, or -1 when a character is outside the cache.
     double estimatedWidth(const QString& text) const;
