@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -24,11 +25,11 @@ constexpr qsizetype FlushSize = 1 << 20;
 constexpr int CompressionLevel = 1;
 
 /// Hundredths of a point: finer than any printer resolves.
-void appendNumber(QByteArray& out, double value)
+void appendNumber(std::string& out, double value)
 {
     long long hundredths = std::llround(value * 100);
     if (hundredths < 0) {
-        out.append('-');
+        out.push_back('-');
         hundredths = -hundredths;
     }
     char digits[24];
@@ -39,39 +40,57 @@ void appendNumber(QByteArray& out, double value)
         whole /= 10;
     } while (whole > 0);
     while (length > 0)
-        out.append(digits[--length]);
+        out.push_back(digits[--length]);
     const int fraction = int(hundredths % 100);
     if (fraction != 0) {
-        out.append('.');
-        out.append(char('0' + fraction / 10));
+        out.push_back('.');
+        out.push_back(char('0' + fraction / 10));
         if (fraction % 10 != 0)
-            out.append(char('0' + fraction % 10));
+            out.push_back(char('0' + fraction % 10));
     }
 }
 
-void appendColour(QByteArray& out, QRgb colour)
+void appendColour(std::string& out, QRgb colour)
 {
     appendNumber(out, qRed(colour) / 255.0);
-    out.append(' ');
+    out.push_back(' ');
     appendNumber(out, qGreen(colour) / 255.0);
-    out.append(' ');
+    out.push_back(' ');
     appendNumber(out, qBlue(colour) / 255.0);
 }
 
-void appendGlyph(QByteArray& out, quint16 glyph)
+/// A glyph's two bytes in a literal string, escaped where the string's syntax needs it.
+void appendGlyph(std::string& out, quint16 glyph)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    out.append(digits[glyph >> 12]);
-    out.append(digits[(glyph >> 8) & 0xf]);
-    out.append(digits[(glyph >> 4) & 0xf]);
-    out.append(digits[glyph & 0xf]);
+    for (const auto byte : {char(glyph >> 8), char(glyph & 0xff)}) {
+        switch (byte) {
+        case '(':
+        case ')':
+        case '\\':
+            out.push_back('\\');
+            out.push_back(byte);
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        default:
+            out.push_back(byte);
+        }
+    }
 }
 
 QByteArray textString(const QString& text)
 {
+    static const char digits[] = "0123456789ABCDEF";
     QByteArray out = "<FEFF";
-    for (const QChar c : text)
-        appendGlyph(out, c.unicode());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out.append(digits[(u >> shift) & 0xf]);
+    }
     return out + '>';
 }
 
@@ -124,18 +143,19 @@ void PdfReportWriter::flush()
     m_buffer.clear();
 }
 
-void PdfReportWriter::writeStream(int object, const QByteArray& data, bool compress)
+void PdfReportWriter::writeStream(int object, QByteArrayView data, bool compress)
 {
     beginObject(object);
     if (compress) {
         // qCompress puts the length in front of the zlib stream.
-        const QByteArray packed = qCompress(data, CompressionLevel);
+        const QByteArray packed =
+            qCompress(reinterpret_cast<const uchar*>(data.data()), data.size(), CompressionLevel);
         const qsizetype length = packed.size() - 4;
         write("<< /Length " + QByteArray::number(length) + " /Filter /FlateDecode >>\nstream\n");
         write(packed.sliced(4));
     } else {
         write("<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n");
-        write(data);
+        write(data.toByteArray());
     }
     write("\nendstream\nendobj\n");
 }
@@ -153,14 +173,16 @@ void PdfReportWriter::beginPage()
 void PdfReportWriter::endPage()
 {
     const int content = newObject();
-    writeStream(content, m_content, true);
+    writeStream(content, QByteArrayView(m_content.data(), qsizetype(m_content.size())), true);
     const int page = newObject();
     m_pages.push_back(page);
-    QByteArray dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
-    appendNumber(dictionary, m_paper.width());
-    dictionary += ' ';
-    appendNumber(dictionary, m_paper.height());
-    dictionary += "] /Resources 3 0 R /Contents " + QByteArray::number(content) + " 0 R >>\nendobj\n";
+    std::string size;
+    appendNumber(size, m_paper.width());
+    size += ' ';
+    appendNumber(size, m_paper.height());
+    const QByteArray dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+                                  QByteArray::fromStdString(size) + "] /Resources 3 0 R /Contents " +
+                                  QByteArray::number(content) + " 0 R >>\nendobj\n";
     beginObject(page);
     write(dictionary);
 }
@@ -303,7 +325,9 @@ void PdfReportWriter::selectFont(int face, double size)
         return;
     m_currentFace = face;
     m_currentSize = size;
-    m_content += "/F" + QByteArray::number(face) + ' ';
+    m_content += "/F";
+    m_content += std::to_string(face);
+    m_content += ' ';
     appendNumber(m_content, size);
     m_content += " Tf\n";
 }
@@ -330,10 +354,10 @@ void PdfReportWriter::drawText(const TextPainter& font, const QPointF& origin, c
     appendX(origin.x());
     m_content += ' ';
     appendY(origin.y());
-    m_content += " Td <";
+    m_content += " Td (";
     for (const quint16 glyph : m_glyphs)
         appendGlyph(m_content, glyph);
-    m_content += "> Tj ET\n";
+    m_content += ") Tj ET\n";
 }
 
 void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin, const QString& text)
@@ -365,9 +389,9 @@ void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin,
             appendX(origin.x() + positions[i].x());
             m_content += ' ';
             appendY(origin.y() + positions[i].y() - ascent);
-            m_content += " Tm <";
+            m_content += " Tm (";
             appendGlyph(m_content, glyph);
-            m_content += "> Tj\n";
+            m_content += ") Tj\n";
         }
         m_content += "ET\n";
     }

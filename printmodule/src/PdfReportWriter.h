@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSizeF>
 #include <memory>
+#include <string>
 #include <vector>
 
 class PdfFontFace;
@@ -53,7 +54,7 @@ private:
     int newObject();
     void beginObject(int object);
     void write(const QByteArray& bytes);
-    void writeStream(int object, const QByteArray& data, bool compress);
+    void writeStream(int object, QByteArrayView data, bool compress);
     void flush();
     int faceFor(const QRawFont& font);
     const FontUse& fontFor(const TextPainter& font);
@@ -75,7 +76,7 @@ private:
     QHash<const TextPainter*, FontUse> m_fontUses;
     std::vector<quint16> m_glyphs;
 
-    QByteArray m_content;
+    std::string m_content; ///< the page being painted
     int m_currentFace = -1;
     double m_currentSize = -1;
     QRgb m_fill = 0;
