@@ -24,30 +24,39 @@ constexpr qsizetype FlushSize = 1 << 20;
 // level at a fraction of the time.
 constexpr int CompressionLevel = 1;
 
-/// Hundredths of a point: finer than any printer resolves.
-void appendNumber(std::string& out, double value)
+/// Positions in hundredths of a point: finer than any printer resolves.
+long long hundredths(double points)
 {
-    long long hundredths = std::llround(value * 100);
-    if (hundredths < 0) {
+    return std::llround(points * 100);
+}
+
+void appendHundredths(std::string& out, long long value)
+{
+    if (value < 0) {
         out.push_back('-');
-        hundredths = -hundredths;
+        value = -value;
     }
     char digits[24];
     int length = 0;
-    long long whole = hundredths / 100;
+    long long whole = value / 100;
     do {
         digits[length++] = char('0' + whole % 10);
         whole /= 10;
     } while (whole > 0);
     while (length > 0)
         out.push_back(digits[--length]);
-    const int fraction = int(hundredths % 100);
+    const int fraction = int(value % 100);
     if (fraction != 0) {
         out.push_back('.');
         out.push_back(char('0' + fraction / 10));
         if (fraction % 10 != 0)
             out.push_back(char('0' + fraction % 10));
     }
+}
+
+void appendNumber(std::string& out, double value)
+{
+    appendHundredths(out, hundredths(value));
 }
 
 void appendColour(std::string& out, QRgb colour)
@@ -163,6 +172,7 @@ void PdfReportWriter::writeStream(int object, QByteArrayView data, bool compress
 void PdfReportWriter::beginPage()
 {
     m_content.clear();
+    m_inText = false;
     m_currentFace = -1;
     m_currentSize = -1;
     m_fill = qRgb(0, 0, 0);
@@ -172,6 +182,7 @@ void PdfReportWriter::beginPage()
 
 void PdfReportWriter::endPage()
 {
+    endText();
     const int content = newObject();
     writeStream(content, QByteArrayView(m_content.data(), qsizetype(m_content.size())), true);
     const int page = newObject();
@@ -261,8 +272,17 @@ void PdfReportWriter::setFill(const QColor& colour)
     m_content += " rg\n";
 }
 
+void PdfReportWriter::endText()
+{
+    if (m_inText) {
+        m_content += "ET\n";
+        m_inText = false;
+    }
+}
+
 void PdfReportWriter::fillRect(const QRectF& rect, const QColor& colour)
 {
+    endText();
     setFill(colour);
     appendX(rect.left());
     m_content += ' ';
@@ -276,6 +296,7 @@ void PdfReportWriter::fillRect(const QRectF& rect, const QColor& colour)
 
 void PdfReportWriter::drawLine(const QPointF& from, const QPointF& to, const QColor& colour, double width)
 {
+    endText();
     const QRgb rgb = colour.rgb();
     if (rgb != m_stroke) {
         m_stroke = rgb;
@@ -348,16 +369,29 @@ void PdfReportWriter::drawText(const TextPainter& font, const QPointF& origin, c
     for (qsizetype i = 0; i < text.size(); ++i)
         face.use(m_glyphs[std::size_t(i)], text.at(i).unicode());
 
+    // Consecutive texts share one text object, each placed relative to the one before: in whole
+    // hundredths, so the steps add up to exactly the positions meant.
     setFill(Qt::black);
     selectFont(use.face, use.size);
-    m_content += "BT ";
-    appendX(origin.x());
-    m_content += ' ';
-    appendY(origin.y());
+    const long long x = hundredths(origin.x() * m_scale);
+    const long long y = hundredths(m_paper.height() - origin.y() * m_scale);
+    if (m_inText) {
+        appendHundredths(m_content, x - m_textX);
+        m_content += ' ';
+        appendHundredths(m_content, y - m_textY);
+    } else {
+        m_content += "BT ";
+        appendHundredths(m_content, x);
+        m_content += ' ';
+        appendHundredths(m_content, y);
+        m_inText = true;
+    }
+    m_textX = x;
+    m_textY = y;
     m_content += " Td (";
     for (const quint16 glyph : m_glyphs)
         appendGlyph(m_content, glyph);
-    m_content += ") Tj ET\n";
+    m_content += ") Tj\n";
 }
 
 void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin, const QString& text)
@@ -369,6 +403,7 @@ void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin,
     if (!line.isValid())
         return;
     const double ascent = line.ascent();
+    endText();
     setFill(Qt::black);
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();

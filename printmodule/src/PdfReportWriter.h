@@ -60,6 +60,7 @@ private:
     const FontUse& fontFor(const TextPainter& font);
     void selectFont(int face, double size);
     void setFill(const QColor& colour);
+    void endText();
     void appendX(double x);
     void appendY(double y);
     void drawShaped(const TextPainter& font, const QPointF& origin, const QString& text);
@@ -82,4 +83,7 @@ private:
     QRgb m_fill = 0;
     QRgb m_stroke = 0;
     double m_lineWidth = -1;
+    bool m_inText = false; ///< inside a text object, the last text placed at m_textX, m_textY
+    long long m_textX = 0;
+    long long m_textY = 0;
 };
