@@ -9,10 +9,9 @@
 namespace {
 
 #if defined(__GLIBC__)
-// The C library's own starting values, restored afterwards.
-constexpr int DefaultThreshold = 128 * 1024;
-constexpr int KeptThreshold = 64 * 1024 * 1024;
-constexpr int MappedThreshold = 32 * 1024 * 1024;
+// The C library's own starting value, restored afterwards.
+constexpr int DefaultTrimThreshold = 128 * 1024;
+constexpr int KeptTrimThreshold = 64 * 1024 * 1024;
 int g_depth = 0;
 #endif
 
@@ -21,10 +20,8 @@ int g_depth = 0;
 OutputHeap::OutputHeap()
 {
 #if defined(__GLIBC__)
-    if (g_depth++ == 0) {
-        mallopt(M_TRIM_THRESHOLD, KeptThreshold);
-        mallopt(M_MMAP_THRESHOLD, MappedThreshold);
-    }
+    if (g_depth++ == 0)
+        mallopt(M_TRIM_THRESHOLD, KeptTrimThreshold);
 #endif
 }
 
@@ -32,8 +29,7 @@ OutputHeap::~OutputHeap()
 {
 #if defined(__GLIBC__)
     if (--g_depth == 0) {
-        mallopt(M_MMAP_THRESHOLD, DefaultThreshold);
-        mallopt(M_TRIM_THRESHOLD, DefaultThreshold);
+        mallopt(M_TRIM_THRESHOLD, DefaultTrimThreshold);
         malloc_trim(0);
     }
 #endif
