@@ -118,6 +118,7 @@ PdfReportWriter::PdfReportWriter(QIODevice& device, const QSizeF& pageUnits, con
       m_scale(std::min(pagePoints.width() / pageUnits.width(), pagePoints.height() / pageUnits.height())),
       m_paper(pagePoints), m_offsets(InfoObject, 0)
 {
+    m_buffer.reserve(2 * FlushSize);
     write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
 }
 
@@ -149,7 +150,7 @@ void PdfReportWriter::flush()
     if (!m_failed && m_device.write(m_buffer) != m_buffer.size())
         m_failed = true;
     m_written += m_buffer.size();
-    m_buffer.clear();
+    m_buffer.resize(0); // keeps its capacity for the next pages
 }
 
 void PdfReportWriter::writeStream(int object, QByteArrayView data, bool compress)
