@@ -1,4 +1,4 @@
-// Files written by mdbgen: every value read back must be what the JSON spec says (the spec is the
+// Files written by mdbgen: every value read back must be what the JSON spec says (that file is the
 // truth here, independent of any reader), and what mdb-reader reads. Long memos, many pages and
 // both kinds of usage map come from specs the test writes itself.
 
@@ -74,7 +74,7 @@ qint64 storedCurrency(const QJsonValue& value)
     return static_cast<qint64>(match.captured(1).isEmpty() ? units : 0 - units);
 }
 
-/// The value the spec describes for a column of that spec type; empty when it matches.
+/// The value the JSON spec describes for a column of that spec type; empty when it matches.
 QString compareWithSpec(const Value& ours, const QJsonValue& expected, const QString& type)
 {
     bool equal = false;

@@ -45,7 +45,7 @@ QString writeSpec(const QString& dir, const QString& name, const QByteArray& jso
     const QString out = QDir(dir).filePath(name + u".mdb"_s);
     QFile file(spec);
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size()) {
-        QTest::qFail("cannot write the spec", __FILE__, __LINE__);
+        QTest::qFail("cannot write the JSON spec", __FILE__, __LINE__);
         return {};
     }
     file.close();

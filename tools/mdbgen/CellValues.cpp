@@ -59,7 +59,7 @@ std::optional<Currency> currencyFromDouble(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    // The shortest decimal text that reads back as the same double is what the spec's author wrote.
+    // The shortest decimal text that reads back as the same double is what the JSON spec's author wrote.
     QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     return parseCurrency(text);
 }

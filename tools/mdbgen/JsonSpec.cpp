@@ -206,7 +206,7 @@ void write(const QByteArray& spec, const QString& source, const QString& outputP
             source, QString::number(line), QString::number(column), error.errorString()));
     }
     if (!document.isObject())
-        throw MdbgenError(u"%1: the spec must be a JSON object"_s.arg(source));
+        throw MdbgenError(u"%1: the JSON spec must be a JSON object"_s.arg(source));
     const QJsonObject root = document.object();
     checkKeys(root, {u"created", u"tables", u"queries"}, source);
 

@@ -18,7 +18,7 @@
 /// true/false for boolean, null for NULL (not for boolean).
 namespace jsonspec {
 
-/// Throws MdbgenError naming what is wrong (`source` names the spec in messages); then no
+/// Throws MdbgenError naming what is wrong (`source` names the JSON spec in messages); then no
 /// file is written.
 void write(const QByteArray& json, const QString& source, const QString& outputPath);
 

@@ -28,7 +28,7 @@ public:
         bool compressible = false;
     };
 
-    /// Throws MdbgenError naming the table or column when the spec is not a valid table.
+    /// Throws MdbgenError naming the table or column when the JSON spec is not a valid table.
     /// System tables keep text uncompressed, as Jet's own do.
     TableDefinition(const TableSpec& spec, bool system);
 

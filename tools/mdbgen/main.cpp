@@ -92,7 +92,7 @@ int main(int argc, char** argv)
         else
             badUsage(u"unknown command \"%1\""_s.arg(args[0]));
     } catch (const MdbgenError& e) {
-        // One line, whatever the spec's strings hold.
+        // One line, whatever the JSON spec's strings hold.
         QString message = e.message();
         message.replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s);
         std::fprintf(stderr, "mdbgen: %s\n", qUtf8Printable(message));
