@@ -105,7 +105,7 @@ void TestMdbgenStructure::tableSizes()
     QFETCH(int, mapType);
 
     const QString file = path(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + u".mdb"_s);
-    TableSpec spec{u"Riadky"_s, {{u"Id"_s, ColumnType::AutoNumber}, {u"Text"_s, ColumnType::Text, 255}}};
+    TableLayout spec{u"Riadky"_s, {{u"Id"_s, ColumnType::AutoNumber}, {u"Text"_s, ColumnType::Text, 255}}};
     if (memo > 0)
         spec.columns.push_back({u"Poznamka"_s, ColumnType::Memo});
     {
@@ -153,7 +153,7 @@ void TestMdbgenStructure::wideTable()
     const int columns = 200;
     const std::array<ColumnType, 5> types{ColumnType::Long, ColumnType::Text, ColumnType::DateTime,
                                           ColumnType::Boolean, ColumnType::Memo};
-    TableSpec spec{u"Široká tabuľka"_s, {}};
+    TableLayout spec{u"Široká tabuľka"_s, {}};
     for (int c = 0; c < columns; ++c)
         spec.columns.push_back(
             {u"Stĺpec číslo %1 s dlhým názvom aby definícia presiahla stranu"_s.arg(c), types[c % 5], 20});
@@ -297,7 +297,7 @@ void TestMdbgenStructure::severalTablesWithLongValues()
 // Jet allows: then they go to long-value pages and the row still fits.
 void TestMdbgenStructure::smallMemosMakeRoomInAFullRow()
 {
-    TableSpec spec{u"Plný riadok"_s, {{u"Text"_s, ColumnType::Text, 255}}};
+    TableLayout spec{u"Plný riadok"_s, {{u"Text"_s, ColumnType::Text, 255}}};
     for (int c = 1; c <= 60; ++c)
         spec.columns.push_back({u"Memo %1"_s.arg(c), ColumnType::Memo});
     const QString file = path(u"fullrow.mdb"_s);

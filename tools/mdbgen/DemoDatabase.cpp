@@ -292,9 +292,9 @@ Cell date(QDate d)
 
 } // namespace
 
-TableSpec DemoDatabase::appliancesTable()
+TableLayout DemoDatabase::appliancesTable()
 {
-    return TableSpec{u"TerminyMereni"_s,
+    return TableLayout{u"TerminyMereni"_s,
                      {
                          {u"Id"_s, ColumnType::AutoNumber},
                          {u"Spotrebic_id"_s, ColumnType::Long},
@@ -322,9 +322,9 @@ TableSpec DemoDatabase::appliancesTable()
                      }};
 }
 
-TableSpec DemoDatabase::settingsTable()
+TableLayout DemoDatabase::settingsTable()
 {
-    return TableSpec{u"IniTable"_s,
+    return TableLayout{u"IniTable"_s,
                      {{u"Klic"_s, ColumnType::Text, 50}, {u"Hodnota"_s, ColumnType::Text, 255}}};
 }
 

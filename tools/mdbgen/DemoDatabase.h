@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableSpec.h"
+#include "TableLayout.h"
 
 #include <QDate>
 #include <QString>
@@ -26,6 +26,6 @@ public:
     /// Throws MdbgenError.
     static void write(const QString& path, const Options& options);
 
-    static TableSpec appliancesTable();
-    static TableSpec settingsTable();
+    static TableLayout appliancesTable();
+    static TableLayout settingsTable();
 };

@@ -103,7 +103,7 @@ struct JetWriter::Impl
         names.insert(namerules::key(name));
     }
 
-    std::unique_ptr<TableWriter> writeSystemTable(const TableSpec& spec,
+    std::unique_ptr<TableWriter> writeSystemTable(const TableLayout& spec,
                                                   const std::vector<std::vector<Cell>>& rows)
     {
         auto writer = std::make_unique<TableWriter>(file, std::make_shared<TableDefinition>(spec, true));
@@ -184,7 +184,7 @@ JetWriter::JetWriter(const QString& path, const Options& options) : d(std::make_
 
 JetWriter::~JetWriter() = default;
 
-void JetWriter::beginTable(const TableSpec& spec)
+void JetWriter::beginTable(const TableLayout& spec)
 {
     d->checkOpen();
     if (d->current)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Cell.h"
-#include "TableSpec.h"
+#include "TableLayout.h"
 
 #include <QString>
 #include <memory>
@@ -34,7 +34,7 @@ public:
     JetWriter(const JetWriter&) = delete;
     JetWriter& operator=(const JetWriter&) = delete;
 
-    void beginTable(const TableSpec& spec);
+    void beginTable(const TableLayout& spec);
     /// One value per column of the current table (see Cell for the kinds each type takes).
     void addRow(std::span<const Cell> values);
     void endTable();

@@ -4,9 +4,9 @@ using namespace Qt::StringLiterals;
 
 namespace systemtables {
 
-TableSpec objectsTable()
+TableLayout objectsTable()
 {
-    return TableSpec{Objects,
+    return TableLayout{Objects,
                      {
                          {u"Id"_s, ColumnType::Long},
                          {u"ParentId"_s, ColumnType::Long},
@@ -28,9 +28,9 @@ TableSpec objectsTable()
                      }};
 }
 
-TableSpec acesTable()
+TableLayout acesTable()
 {
-    return TableSpec{Aces,
+    return TableLayout{Aces,
                      {
                          {u"ObjectId"_s, ColumnType::Long},
                          {u"SID"_s, ColumnType::Binary, 510},
@@ -39,9 +39,9 @@ TableSpec acesTable()
                      }};
 }
 
-TableSpec queriesTable()
+TableLayout queriesTable()
 {
-    return TableSpec{Queries,
+    return TableLayout{Queries,
                      {
                          {u"ObjectId"_s, ColumnType::Long},
                          {u"Attribute"_s, ColumnType::Byte},
@@ -54,9 +54,9 @@ TableSpec queriesTable()
                      }};
 }
 
-TableSpec relationshipsTable()
+TableLayout relationshipsTable()
 {
-    return TableSpec{Relationships,
+    return TableLayout{Relationships,
                      {
                          {u"szRelationship"_s, ColumnType::Text, 255},
                          {u"grbit"_s, ColumnType::Long},

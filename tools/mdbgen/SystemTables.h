@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Cell.h"
-#include "TableSpec.h"
+#include "TableLayout.h"
 
 #include <QString>
 #include <cstdint>
@@ -34,10 +34,10 @@ inline constexpr int ContainerType = 3;
 inline constexpr int QueryType = 5;
 inline constexpr std::int32_t SystemFlag = static_cast<std::int32_t>(0x80000000u);
 
-TableSpec objectsTable();
-TableSpec acesTable();
-TableSpec queriesTable();
-TableSpec relationshipsTable();
+TableLayout objectsTable();
+TableLayout acesTable();
+TableLayout queriesTable();
+TableLayout relationshipsTable();
 
 /// One object of the catalog.
 struct CatalogEntry

@@ -29,7 +29,7 @@ QString quoted(const QString& name)
 
 } // namespace
 
-TableDefinition::TableDefinition(const TableSpec& spec, bool system) : name_(spec.name), system_(system)
+TableDefinition::TableDefinition(const TableLayout& spec, bool system) : name_(spec.name), system_(system)
 {
     const QString table = u"table %1"_s.arg(quoted(spec.name));
     if (const QString problem = namerules::problem(spec.name); !problem.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Page.h"
-#include "TableSpec.h"
+#include "TableLayout.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +30,7 @@ public:
 
     /// Throws MdbgenError naming the table or column when the JSON spec is not a valid table.
     /// System tables keep text uncompressed, as Jet's own do.
-    TableDefinition(const TableSpec& spec, bool system);
+    TableDefinition(const TableLayout& spec, bool system);
 
     const QString& name() const { return name_; }
     bool isSystem() const { return system_; }

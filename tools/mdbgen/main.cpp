@@ -4,7 +4,7 @@
 // Bad input gets a one-line message and exit status 2, and no output file.
 
 #include "DemoDatabase.h"
-#include "JsonSpec.h"
+#include "JsonInput.h"
 #include "MdbgenError.h"
 
 #include <QDate>

@@ -15,7 +15,7 @@ struct ColumnSpec
 };
 
 /// A table as a caller describes it; the columns are numbered in this order.
-struct TableSpec
+struct TableLayout
 {
     QString name;
     std::vector<ColumnSpec> columns;

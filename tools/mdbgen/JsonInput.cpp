@@ -1,4 +1,4 @@
-#include "JsonSpec.h"
+#include "JsonInput.h"
 
 #include "CellValues.h"
 #include "JetWriter.h"
@@ -122,9 +122,9 @@ Cell toCell(const QJsonValue& v, ColumnType type)
     }
 }
 
-TableSpec tableSpec(const QJsonObject& table, const QString& where)
+TableLayout tableSpec(const QJsonObject& table, const QString& where)
 {
-    TableSpec spec;
+    TableLayout spec;
     spec.name = requiredString(table, u"name"_s, where);
     const QString tableWhere = u"table \"%1\""_s.arg(spec.name);
     checkKeys(table, {u"name", u"columns", u"rows"}, tableWhere);
@@ -161,7 +161,7 @@ TableSpec tableSpec(const QJsonObject& table, const QString& where)
     return spec;
 }
 
-void writeRows(JetWriter& writer, const TableSpec& spec, const QJsonArray& rows)
+void writeRows(JetWriter& writer, const TableLayout& spec, const QJsonArray& rows)
 {
     std::vector<Cell> cells(spec.columns.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -225,7 +225,7 @@ void write(const QByteArray& spec, const QString& source, const QString& outputP
         root.contains(u"queries") ? requiredArray(root, u"queries"_s, source) : QJsonArray();
 
     // Check the shape of everything before the output file is opened.
-    std::vector<TableSpec> specs;
+    std::vector<TableLayout> specs;
     std::vector<QJsonArray> rows;
     for (qsizetype t = 0; t < tables.size(); ++t) {
         const QString where = u"%1: table %2"_s.arg(source, QString::number(t + 1));
