@@ -125,22 +125,28 @@ BenchFigure BenchItems::startUp(const QString& database)
     return finish(timer);
 }
 
-BenchFigure BenchItems::dataSetOpen(const QString& database)
+namespace {
+
+/// The query's data set opened with its first record current, as the window that shows it needs.
+BenchFigure openWithFirstRecord(const QString& database, const char* query)
 {
     Stopwatch timer;
     timer.start();
-    OpenDataSet open(database, BrowserQuery);
+    OpenDataSet open(database, query);
     open.dataSet.text(0);
     return finish(timer, QStringLiteral("%1 records").arg(open.dataSet.recordCount()));
 }
 
+} // namespace
+
+BenchFigure BenchItems::dataSetOpen(const QString& database)
+{
+    return openWithFirstRecord(database, BrowserQuery);
+}
+
 BenchFigure BenchItems::sortedDataSetOpen(const QString& database)
 {
-    Stopwatch timer;
-    timer.start();
-    OpenDataSet open(database, AllAppliancesQuery);
-    open.dataSet.text(0);
-    return finish(timer, QStringLiteral("%1 records").arg(open.dataSet.recordCount()));
+    return openWithFirstRecord(database, AllAppliancesQuery);
 }
 
 BenchFigure BenchItems::walk(const QString& database)
