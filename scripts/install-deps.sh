@@ -10,6 +10,8 @@ want_tests=0
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # the print module compresses its PDFs with libdeflate
+  libdeflate-dev
   # mdbtools: the peer reader our tests and benchmarks compare with
   mdbtools
   fonts-wine fonts-dejavu-core fonts-liberation

@@ -94,7 +94,7 @@ for path in ./opt/kontrolnik/kontrolnik ./opt/kontrolnik/kontrolnik-spust ./opt/
   grep -qxF "$path" <<<"$contents" || fail "$path is not in the .deb"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6printsupport6 qt6-qpa-plugins fonts-wine fonts-liberation xdg-utils \
+for package in libqt6widgets6 libqt6printsupport6 libdeflate0 qt6-qpa-plugins fonts-wine fonts-liberation xdg-utils \
   qt6-translations-l10n; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail ".deb does not depend on $package: $depends"
 done

@@ -1,6 +1,7 @@
 #include "PdfReportWriter.h"
 
 #include "PdfFontFace.h"
+#include "StreamCompressor.h"
 #include "TextPainter.h"
 
 #include <QDateTime>
@@ -23,6 +24,7 @@ constexpr qsizetype FlushSize = 1 << 20;
 // Level 1 compresses page contents (a few operators repeated) nearly as well as the default
 // level at a fraction of the time.
 constexpr int CompressionLevel = 1;
+constexpr int FontCompressionLevel = 6;
 
 /// Positions in hundredths of a point: finer than any printer resolves.
 long long hundredths(double points)
@@ -116,7 +118,8 @@ QByteArray faceTag(int face)
 PdfReportWriter::PdfReportWriter(QIODevice& device, const QSizeF& pageUnits, const QSizeF& pagePoints)
     : m_device(device),
       m_scale(std::min(pagePoints.width() / pageUnits.width(), pagePoints.height() / pageUnits.height())),
-      m_paper(pagePoints), m_offsets(InfoObject, 0)
+      m_paper(pagePoints), m_offsets(InfoObject, 0),
+      m_compressor(std::make_unique<StreamCompressor>(CompressionLevel))
 {
     m_buffer.reserve(2 * FlushSize);
     write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
@@ -153,20 +156,18 @@ void PdfReportWriter::flush()
     m_buffer.resize(0); // keeps its capacity for the next pages
 }
 
-void PdfReportWriter::writeStream(int object, QByteArrayView data, bool compress)
+void PdfReportWriter::writeStream(int object, QByteArrayView data, const StreamCompressor& compressor,
+                                  qsizetype unpackedLength)
 {
+    const QByteArray packed = compressor.compress(data);
+    if (packed.isEmpty())
+        m_failed = true; // out of memory: the file could not be finished
     beginObject(object);
-    if (compress) {
-        // qCompress puts the length in front of the zlib stream.
-        const QByteArray packed =
-            qCompress(reinterpret_cast<const uchar*>(data.data()), data.size(), CompressionLevel);
-        const qsizetype length = packed.size() - 4;
-        write("<< /Length " + QByteArray::number(length) + " /Filter /FlateDecode >>\nstream\n");
-        write(packed.sliced(4));
-    } else {
-        write("<< /Length " + QByteArray::number(data.size()) + " >>\nstream\n");
-        write(data.toByteArray());
-    }
+    QByteArray dictionary = "<< /Length " + QByteArray::number(packed.size());
+    if (unpackedLength >= 0)
+        dictionary += " /Length1 " + QByteArray::number(unpackedLength);
+    write(dictionary + " /Filter /FlateDecode >>\nstream\n");
+    write(packed);
     write("\nendstream\nendobj\n");
 }
 
@@ -185,7 +186,7 @@ void PdfReportWriter::endPage()
 {
     endText();
     const int content = newObject();
-    writeStream(content, QByteArrayView(m_content.data(), qsizetype(m_content.size())), true);
+    writeStream(content, QByteArrayView(m_content.data(), qsizetype(m_content.size())), *m_compressor);
     const int page = newObject();
     m_pages.push_back(page);
     std::string size;
@@ -202,6 +203,7 @@ void PdfReportWriter::endPage()
 bool PdfReportWriter::finish(const QString& title, const QString& creator)
 {
     QByteArray fonts;
+    const StreamCompressor fontCompressor(FontCompressionLevel);
     for (std::size_t face = 0; face < m_faces.size(); ++face) {
         PdfFontFace& font = *m_faces[face];
         font.setTag(faceTag(int(face)));
@@ -217,13 +219,8 @@ bool PdfReportWriter::finish(const QString& title, const QString& creator)
         beginObject(descriptor);
         write(font.descriptor(file) + "\nendobj\n");
         const QByteArray program = font.fontFile();
-        const QByteArray packed = qCompress(program, 6);
-        beginObject(file);
-        write("<< /Length " + QByteArray::number(packed.size() - 4) + " /Length1 " +
-              QByteArray::number(program.size()) + " /Filter /FlateDecode >>\nstream\n");
-        write(packed.sliced(4));
-        write("\nendstream\nendobj\n");
-        writeStream(toUnicode, font.toUnicode(), true);
+        writeStream(file, program, fontCompressor, program.size());
+        writeStream(toUnicode, font.toUnicode(), *m_compressor);
         fonts += "/F" + QByteArray::number(face) + ' ' + QByteArray::number(type0) + " 0 R ";
     }
     beginObject(ResourcesObject);

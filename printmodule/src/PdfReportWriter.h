@@ -10,6 +10,7 @@
 #include <vector>
 
 class PdfFontFace;
+class StreamCompressor;
 class QIODevice;
 class QRawFont;
 
@@ -54,7 +55,9 @@ private:
     int newObject();
     void beginObject(int object);
     void write(const QByteArray& bytes);
-    void writeStream(int object, QByteArrayView data, bool compress);
+    /// A compressed stream; unpackedLength is given for a font program.
+    void writeStream(int object, QByteArrayView data, const StreamCompressor& compressor,
+                     qsizetype unpackedLength = -1);
     void flush();
     int faceFor(const QRawFont& font);
     const FontUse& fontFor(const TextPainter& font);
@@ -73,6 +76,7 @@ private:
     qint64 m_written = 0;
     std::vector<qint64> m_offsets; ///< of each object, from object 1
     std::vector<int> m_pages;
+    std::unique_ptr<StreamCompressor> m_compressor;
     std::vector<std::unique_ptr<PdfFontFace>> m_faces;
     QHash<const TextPainter*, FontUse> m_fontUses;
     std::vector<quint16> m_glyphs;

@@ -12,7 +12,8 @@ constexpr double EstimateMargin = 0.97;
 
 } // namespace
 
-TextPainter::TextPainter(const QFont& font) : m_font(font), m_metrics(font)
+TextPainter::TextPainter(const QFont& font)
+    : m_font(font), m_metrics(font), m_ascent(m_metrics.ascent()), m_descent(m_metrics.descent())
 {
     m_advances.fill(-1.0f);
 }
@@ -41,8 +42,7 @@ bool TextPainter::fits(const QString& text, double width) const
 void TextPainter::draw(ReportCanvas& canvas, const QRectF& rect, const QString& text,
                        Qt::Alignment alignment) const
 {
-    const double baseline =
-        rect.top() + (rect.height() - m_metrics.ascent() - m_metrics.descent()) / 2 + m_metrics.ascent();
+    const double baseline = rect.top() + (rect.height() - m_ascent - m_descent) / 2 + m_ascent;
     drawAt(canvas, rect.left(), baseline, rect.width(), text, alignment);
 }
 

@@ -39,5 +39,7 @@ private:
     static constexpr std::size_t Cached = 0x250;
     QFont m_font;
     QFontMetricsF m_metrics;
+    double m_ascent = 0;  ///< asked of the metrics once: every query takes the font engine's lock
+    double m_descent = 0;
     mutable std::array<float, Cached> m_advances;
 };
