@@ -10,7 +10,9 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -32,28 +34,39 @@ long long hundredths(double points)
     return std::llround(points * 100);
 }
 
-void appendHundredths(std::string& out, long long value)
+// The longest number writeHundredths() writes: a sign, 19 digits, a point and two decimals.
+constexpr std::size_t NumberRoom = 24;
+
+/// Writes the value in hundredths as a decimal number ("12.5", "-3", "0.07"); returns the end.
+char* writeHundredths(char* out, long long value)
 {
-    if (value < 0) {
-        out.push_back('-');
-        value = -value;
-    }
-    char digits[24];
+    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    if (value < 0)
+        *out++ = '-';
+    char digits[20];
     int length = 0;
-    long long whole = value / 100;
+    unsigned long long whole = magnitude / 100;
     do {
         digits[length++] = char('0' + whole % 10);
         whole /= 10;
     } while (whole > 0);
     while (length > 0)
-        out.push_back(digits[--length]);
-    const int fraction = int(value % 100);
+        *out++ = digits[--length];
+    const int fraction = int(magnitude % 100);
     if (fraction != 0) {
-        out.push_back('.');
-        out.push_back(char('0' + fraction / 10));
+        *out++ = '.';
+        *out++ = char('0' + fraction / 10);
         if (fraction % 10 != 0)
-            out.push_back(char('0' + fraction % 10));
+            *out++ = char('0' + fraction % 10);
     }
+    return out;
+}
+
+void appendHundredths(std::string& out, long long value)
+{
+    char number[NumberRoom];
+    out.append(number, writeHundredths(number, value));
 }
 
 void appendNumber(std::string& out, double value)
@@ -70,27 +83,49 @@ void appendColour(std::string& out, QRgb colour)
     appendNumber(out, qBlue(colour) / 255.0);
 }
 
-/// A glyph's two bytes in a literal string, escaped where the string's syntax needs it.
+/// One byte in a literal string, escaped where the string's syntax needs it; returns the end.
+char* writeStringByte(char* out, char byte)
+{
+    switch (byte) {
+    case '(':
+    case ')':
+    case '\\':
+        *out++ = '\\';
+        *out++ = byte;
+        break;
+    case '\r':
+        *out++ = '\\';
+        *out++ = 'r';
+        break;
+    case '\n':
+        *out++ = '\\';
+        *out++ = 'n';
+        break;
+    default:
+        *out++ = byte;
+    }
+    return out;
+}
+
+// The most a glyph takes in a literal string: both bytes escaped.
+constexpr std::size_t GlyphRoom = 4;
+
+/// A glyph's two bytes in a literal string; returns the end.
+char* writeGlyph(char* out, quint16 glyph)
+{
+    return writeStringByte(writeStringByte(out, char(glyph >> 8)), char(glyph & 0xff));
+}
+
 void appendGlyph(std::string& out, quint16 glyph)
 {
-    for (const auto byte : {char(glyph >> 8), char(glyph & 0xff)}) {
-        switch (byte) {
-        case '(':
-        case ')':
-        case '\\':
-            out.push_back('\\');
-            out.push_back(byte);
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        default:
-            out.push_back(byte);
-        }
-    }
+    char bytes[GlyphRoom];
+    out.append(bytes, writeGlyph(bytes, glyph));
+}
+
+void appendLiteral(char*& out, std::string_view text)
+{
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
 }
 
 QByteArray textString(const QString& text)
@@ -330,12 +365,17 @@ int PdfReportWriter::faceFor(const QRawFont& font)
 
 const PdfReportWriter::FontUse& PdfReportWriter::fontFor(const TextPainter& font)
 {
-    const auto found = m_fontUses.constFind(&font);
-    if (found != m_fontUses.constEnd())
-        return *found;
-    const QRawFont raw = QRawFont::fromFont(font.font());
-    const FontUse use{faceFor(raw), raw.pixelSize() * m_scale};
-    return *m_fontUses.insert(&font, use);
+    // Cells of one column follow each other in one font: the last one is looked up first.
+    if (&font != m_lastFont) {
+        auto found = m_fontUses.constFind(&font);
+        if (found == m_fontUses.constEnd()) {
+            const QRawFont raw = QRawFont::fromFont(font.font());
+            found = m_fontUses.insert(&font, FontUse{faceFor(raw), raw.pixelSize() * m_scale});
+        }
+        m_lastUse = *found;
+        m_lastFont = &font;
+    }
+    return m_lastUse;
 }
 
 void PdfReportWriter::selectFont(int face, double size)
@@ -369,27 +409,33 @@ void PdfReportWriter::drawText(const TextPainter& font, const QPointF& origin, c
 
     // Consecutive texts share one text object, each placed relative to the one before: in whole
     // hundredths, so the steps add up to exactly the positions meant.
-    setFill(Qt::black);
+    if (m_fill != qRgb(0, 0, 0))
+        setFill(Qt::black);
     selectFont(use.face, use.size);
     const long long x = hundredths(origin.x() * m_scale);
     const long long y = hundredths(m_paper.height() - origin.y() * m_scale);
+    // Written straight into room made for the longest form, then cut to what was written.
+    const std::size_t start = m_content.size();
+    m_content.resize(start + 3 + 2 * (NumberRoom + 1) + 5 + GlyphRoom * m_glyphs.size() + 5);
+    char* out = m_content.data() + start;
     if (m_inText) {
-        appendHundredths(m_content, x - m_textX);
-        m_content += ' ';
-        appendHundredths(m_content, y - m_textY);
+        out = writeHundredths(out, x - m_textX);
+        *out++ = ' ';
+        out = writeHundredths(out, y - m_textY);
     } else {
-        m_content += "BT ";
-        appendHundredths(m_content, x);
-        m_content += ' ';
-        appendHundredths(m_content, y);
+        appendLiteral(out, "BT ");
+        out = writeHundredths(out, x);
+        *out++ = ' ';
+        out = writeHundredths(out, y);
         m_inText = true;
     }
     m_textX = x;
     m_textY = y;
-    m_content += " Td (";
+    appendLiteral(out, " Td (");
     for (const quint16 glyph : m_glyphs)
-        appendGlyph(m_content, glyph);
-    m_content += ") Tj\n";
+        out = writeGlyph(out, glyph);
+    appendLiteral(out, ") Tj\n");
+    m_content.resize(std::size_t(out - m_content.data()));
 }
 
 void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin, const QString& text)

@@ -79,6 +79,8 @@ private:
     std::unique_ptr<StreamCompressor> m_compressor;
     std::vector<std::unique_ptr<PdfFontFace>> m_faces;
     QHash<const TextPainter*, FontUse> m_fontUses;
+    const TextPainter* m_lastFont = nullptr;
+    FontUse m_lastUse;
     std::vector<quint16> m_glyphs;
 
     std::string m_content; ///< the page being painted

@@ -61,6 +61,10 @@ public:
     /// with values[i] the value of columns[i]. The fast path for filters, counts and sorting.
     virtual void scan(std::span<const int> columns,
                       const std::function<void(std::size_t row, std::span<const Value> values)>& visit) = 0;
+    /// Rows are read by value() out of storage order until the matching endOutOfOrderReads(), and
+    /// the file's page cache may grow for it.
+    virtual void beginOutOfOrderReads() {}
+    virtual void endOutOfOrderReads() {}
 };
 
 /// A catalog entry that a user can query: a user table or a saved select query.

@@ -136,6 +136,16 @@ Value JetTableReader::value(std::size_t row, int column)
                          m_openPage->data() + m_openBounds.start, span);
 }
 
+void JetTableReader::beginOutOfOrderReads()
+{
+    m_pages.beginOutOfOrderReads();
+}
+
+void JetTableReader::endOutOfOrderReads()
+{
+    m_pages.endOutOfOrderReads();
+}
+
 void JetTableReader::openRow(std::uint32_t locator)
 {
     m_rowOpen = false;

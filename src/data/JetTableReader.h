@@ -37,6 +37,8 @@ public:
     Value value(std::size_t row, int column) override;
     void scan(std::span<const int> columns,
               const std::function<void(std::size_t row, std::span<const Value> values)>& visit) override;
+    void beginOutOfOrderReads() override;
+    void endOutOfOrderReads() override;
 
     const JetTableDef& definition() const { return m_def; }
     /// Where row `row` is stored: page << 8 | its slot in the page (counts the rows first).

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,33 @@ QString systemError(int error)
 }
 
 } // namespace
+
+/// Anonymous memory for the pages of the grown cache. Its pages are touched only as they are
+/// filled, and as huge pages where the system allows: mapping memory four kilobytes at a time
+/// costs more than reading the page into it.
+struct PageReader::Block
+{
+    explicit Block(std::size_t bytes) : size(bytes)
+    {
+        void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        memory = static_cast<std::uint8_t*>(mapped);
+#ifdef MADV_HUGEPAGE
+        ::madvise(mapped, bytes, MADV_HUGEPAGE);
+#endif
+    }
+    ~Block()
+    {
+        if (memory)
+            ::munmap(memory, size);
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    std::size_t size;
+    std::uint8_t* memory = nullptr;
+};
 
 PageReader::PageReader(const QString& path) : m_path(path)
 {
@@ -80,8 +108,24 @@ void PageReader::setLayout(int pageSize, std::uint32_t encodingKey)
     m_encodingKey = encodingKey;
     const std::uint64_t pages = (m_fileSize + static_cast<std::uint64_t>(pageSize) - 1) / pageSize;
     m_pageCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, UINT32_MAX));
+    shrink();
+}
+
+void PageReader::endOutOfOrderReads()
+{
+    if (m_outOfOrderReads > 0 && --m_outOfOrderReads == 0 && largeCache())
+        shrink();
+}
+
+void PageReader::shrink()
+{
     m_recent.clear();
     m_cached.clear();
+    m_capacity = SmallCapacity;
+    m_dropped = std::vector<bool>();
+    m_readAgain = 0;
+    m_block.reset();
+    m_blockUsed = 0;
 }
 
 PageReader::Page PageReader::page(std::uint32_t number)
@@ -92,22 +136,69 @@ PageReader::Page PageReader::page(std::uint32_t number)
     }
     if (!contains(number))
         JetErrors::damaged(QStringLiteral("odkaz na stranu %1 za koncom súboru").arg(number));
+    noteMiss(number);
 
-    std::shared_ptr<std::vector<std::uint8_t>> data;
-    // Reuse the buffer of the least recently used page when nobody holds it any more.
-    if (m_recent.size() >= CacheCapacity) {
-        auto& oldest = m_recent.back();
-        m_cached.erase(oldest.first);
-        if (oldest.second.use_count() == 1)
-            data = std::const_pointer_cast<std::vector<std::uint8_t>>(std::move(oldest.second));
-        m_recent.pop_back();
+    std::shared_ptr<PageBytes> data;
+    if (m_recent.size() >= m_capacity) {
+        // Reuse the memory of the least recently used page when nobody holds it any more.
+        if (m_recent.back().second.use_count() == 1)
+            data = m_recent.back().second;
+        evictOldest();
     }
     if (!data)
-        data = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(m_pageSize));
-    readPages(number, 1, data->data());
-    m_recent.emplace_front(number, data);
+        data = newPage();
+    readPages(number, 1, data->m_data);
+    m_recent.emplace_front(number, std::move(data));
     m_cached.emplace(number, m_recent.begin());
-    return data;
+    return m_recent.front().second;
+}
+
+void PageReader::noteMiss(std::uint32_t page)
+{
+    // Pages read again after the cache dropped them: the rows read lie on more pages than the
+    // cache holds.
+    if (m_outOfOrderReads == 0 || largeCache() || m_dropped.empty() || !m_dropped[page])
+        return;
+    if (++m_readAgain < m_capacity)
+        return;
+    const std::size_t pageBytes = static_cast<std::size_t>(m_pageSize);
+    const std::size_t large = std::min<std::size_t>(m_pageCount, LargeCacheBytes / pageBytes);
+    if (large <= m_capacity)
+        return;
+    auto block = std::make_shared<Block>((large - m_capacity) * pageBytes);
+    if (!block->memory)
+        return; // no memory to spare: the cache stays as it is
+    m_block = std::move(block);
+    m_blockUsed = 0;
+    m_capacity = large;
+    m_dropped = std::vector<bool>();
+}
+
+void PageReader::evictOldest()
+{
+    const std::uint32_t oldest = m_recent.back().first;
+    if (!largeCache()) {
+        if (m_dropped.empty())
+            m_dropped.resize(m_pageCount);
+        m_dropped[oldest] = true;
+    }
+    m_cached.erase(oldest);
+    m_recent.pop_back();
+}
+
+std::shared_ptr<PageBytes> PageReader::newPage()
+{
+    auto page = std::make_shared<PageBytes>();
+    page->m_size = static_cast<std::size_t>(m_pageSize);
+    if (m_block && (m_blockUsed + 1) * page->m_size <= m_block->size) {
+        page->m_data = m_block->memory + m_blockUsed * page->m_size;
+        page->m_block = m_block;
+        ++m_blockUsed;
+    } else {
+        page->m_own = std::make_unique_for_overwrite<std::uint8_t[]>(page->m_size);
+        page->m_data = page->m_own.get();
+    }
+    return page;
 }
 
 void PageReader::readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* dst)

@@ -8,15 +8,38 @@
 #include <unordered_map>
 #include <vector>
 
-/// Reads the pages of a database file through its own read-only file descriptor, with a small
-/// cache of recently used pages.
+/// The bytes of one page as PageReader hands them out.
+class PageBytes
+{
+public:
+    const std::uint8_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    const std::uint8_t* begin() const { return m_data; }
+    const std::uint8_t* end() const { return m_data + m_size; }
+    std::uint8_t operator[](std::size_t at) const { return m_data[at]; }
+
+private:
+    friend class PageReader;
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::unique_ptr<std::uint8_t[]> m_own;
+    std::shared_ptr<void> m_block; ///< the large cache's memory, kept while the page is held
+};
+
+/// Reads the pages of a database file through its own read-only file descriptor, with a cache of
+/// recently used pages.
 ///
 /// The file is read with pread and never memory-mapped: another program truncating or replacing
 /// the file while it is open must give a read error, not a crash. Nothing is ever written.
+///
+/// Reading a table in storage order needs each page once, and the cache stays small. Reading
+/// rows in another order (a sorted query's rows, one after another) comes back to the same pages
+/// again and again: while such reading goes on, once the cache has had to read again many pages
+/// it had dropped, it grows to hold up to LargeCacheBytes of pages, in one block of memory.
 class PageReader
 {
 public:
-    using Page = std::shared_ptr<const std::vector<std::uint8_t>>;
+    using Page = std::shared_ptr<const PageBytes>;
 
     /// Opens the file for reading. Throws DataError when it is missing, not a regular file or
     /// cannot be opened.
@@ -44,9 +67,27 @@ public:
     /// Reads count consecutive pages into dst (count × pageSize bytes), bypassing the cache.
     void readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* dst);
 
+    /// Rows are read out of storage order until the matching endOutOfOrderReads(): the cache may
+    /// grow. When the last such reading ends, the cache is emptied and shrinks to its usual size;
+    /// its memory goes back to the system once no page of it is held any more.
+    void beginOutOfOrderReads() { ++m_outOfOrderReads; }
+    void endOutOfOrderReads();
+    /// Whether the cache has grown beyond its usual size.
+    bool largeCache() const { return m_capacity > SmallCapacity; }
+
+    static constexpr std::size_t SmallCapacity = 256;
+    static constexpr std::size_t LargeCacheBytes = std::size_t(64) << 20;
+
 private:
+    struct Block;
+
+    void shrink();
     void readExactly(std::uint64_t offset, std::uint8_t* dst, std::size_t length);
     void decode(std::uint32_t page, std::uint8_t* data) const;
+    /// Counts a page read again after the cache dropped it, and grows the cache when that pays.
+    void noteMiss(std::uint32_t page);
+    void evictOldest();
+    std::shared_ptr<PageBytes> newPage();
 
     QString m_path;
     int m_fd = -1;
@@ -55,7 +96,12 @@ private:
     std::uint32_t m_pageCount = 0;
     std::uint32_t m_encodingKey = 0;
 
-    std::list<std::pair<std::uint32_t, Page>> m_recent; ///< most recently used first
+    std::list<std::pair<std::uint32_t, std::shared_ptr<PageBytes>>> m_recent; ///< most recently used first
     std::unordered_map<std::uint32_t, decltype(m_recent)::iterator> m_cached;
-    static constexpr std::size_t CacheCapacity = 256;
+    std::size_t m_capacity = SmallCapacity;
+    std::vector<bool> m_dropped; ///< per page: the cache held it once and dropped it
+    std::size_t m_readAgain = 0; ///< pages read again after being dropped, while the cache is small
+    int m_outOfOrderReads = 0;
+    std::shared_ptr<Block> m_block; ///< memory of the grown cache's pages
+    std::size_t m_blockUsed = 0;    ///< its pages handed out
 };

@@ -23,6 +23,16 @@ ResultRows::ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::
                 m_retainedByField[f] = &column;
         }
     }
+    // Rows in an order of their own come back to the same pages of the table again and again.
+    m_outOfOrder = m_rows && !std::is_sorted(m_rows->begin(), m_rows->end());
+    if (m_outOfOrder)
+        m_table->beginOutOfOrderReads();
+}
+
+ResultRows::~ResultRows()
+{
+    if (m_outOfOrder)
+        m_table->endOutOfOrderReads();
 }
 
 Value ResultRows::value(int row, int field)

@@ -20,6 +20,9 @@ public:
     ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::vector<int> columns,
                std::vector<FieldDef> fields, std::optional<std::vector<quint32>> rows,
                std::vector<RetainedColumn> retained = {});
+    ~ResultRows() override;
+    ResultRows(const ResultRows&) = delete;
+    ResultRows& operator=(const ResultRows&) = delete;
 
     int rowCount() const override { return m_rowCount; }
     Value value(int row, int field) override;
@@ -35,6 +38,7 @@ private:
     std::vector<RetainedColumn> m_retained;
     std::vector<const RetainedColumn*> m_retainedByField; ///< per field, null when read from the file
     int m_rowCount = 0;
+    bool m_outOfOrder = false;
     /// The values of the last row asked for, decoded as they are asked for: views paint one row
     /// field by field, and data-bound edits read the current record again on every change.
     /// A field's cached value belongs to the row when its stamp is the row's generation, so moving

@@ -9,6 +9,7 @@
 #include "JetRc4.h"
 #include "JetTextDecoder.h"
 #include "JetValueReader.h"
+#include "PageReader.h"
 #include "TestJetReaderSupport.h"
 
 #include <QTemporaryDir>
@@ -63,6 +64,7 @@ private slots:
     void identifier_data();
     void identifier();
     void encodedDatabaseReadsLikePlain();
+    void pageCacheGrowsForOutOfOrderReads();
 };
 
 void TestJetReaderParts::unicodeText_data()
@@ -309,6 +311,66 @@ void TestJetReaderParts::encodedDatabaseReadsLikePlain()
         QVERIFY2(JetTest::readAll(*a) == JetTest::readAll(*b), qPrintable(object.name));
     }
     QVERIFY(tables > 5);
+}
+
+void TestJetReaderParts::pageCacheGrowsForOutOfOrderReads()
+{
+    // Every page starts with its own number and is filled with a byte of it.
+    constexpr std::uint32_t PageCount = 3000;
+    QByteArray file(int(PageCount) * 4096, '\0');
+    for (std::uint32_t page = 0; page < PageCount; ++page) {
+        char* at = file.data() + std::size_t(page) * 4096;
+        std::memset(at, int(page % 251), 4096);
+        std::memcpy(at, &page, sizeof page);
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pages.bin"));
+    JetTest::writeFile(path, file);
+
+    PageReader pages(path);
+    pages.setLayout(4096, 0);
+    const auto check = [&](std::uint32_t number) {
+        const PageReader::Page page = pages.page(number);
+        return page->size() == 4096 && JetBytes::u32(page->data()) == number &&
+               (*page)[4095] == std::uint8_t(number % 251);
+    };
+    const auto pass = [&](std::uint32_t step) {
+        // step is prime to PageCount: every page once, in storage order for step 1.
+        for (std::uint32_t i = 0; i < PageCount; ++i) {
+            const std::uint32_t number = std::uint32_t((std::uint64_t(i) * step) % PageCount);
+            if (!check(number))
+                return false;
+        }
+        return true;
+    };
+
+    // Without out-of-order reading said, nothing makes the cache grow.
+    QVERIFY(pass(1));
+    QVERIFY(pass(7919));
+    QVERIFY(pass(7919));
+    QVERIFY(!pages.largeCache());
+
+    // Rows read out of storage order: the cache grows and every page still reads right.
+    pages.beginOutOfOrderReads();
+    pages.beginOutOfOrderReads();
+    QVERIFY(pass(7919));
+    QVERIFY(pages.largeCache());
+    QVERIFY(pass(7919));
+    QVERIFY(pass(1));
+
+    // The last reading ends while a page of the large cache is held: the cache shrinks, and the
+    // held page stays readable.
+    const PageReader::Page held = pages.page(17);
+    pages.endOutOfOrderReads();
+    QVERIFY(pages.largeCache());
+    pages.endOutOfOrderReads();
+    QVERIFY(!pages.largeCache());
+    QCOMPARE(JetBytes::u32(held->data()), 17u);
+    QCOMPARE((*held)[4095], std::uint8_t(17));
+    QVERIFY(pass(1));
+    QVERIFY(pass(7919));
+    QVERIFY(!pages.largeCache());
 }
 
 QTEST_GUILESS_MAIN(TestJetReaderParts)
