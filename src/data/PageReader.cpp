@@ -137,6 +137,9 @@ PageReader::Page PageReader::page(std::uint32_t number)
     if (!contains(number))
         JetErrors::damaged(QStringLiteral("odkaz na stranu %1 za koncom súboru").arg(number));
     noteMiss(number);
+    if (m_block)
+        if (Page page = readGroup(number))
+            return page;
 
     std::shared_ptr<PageBytes> data;
     if (m_recent.size() >= m_capacity) {
@@ -153,6 +156,33 @@ PageReader::Page PageReader::page(std::uint32_t number)
     return m_recent.front().second;
 }
 
+PageReader::Page PageReader::readGroup(std::uint32_t number)
+{
+    // The grown cache fills with the pages around the one asked for, read at once into the
+    // block: a read per page would cost more than the copying.
+    const std::uint32_t first = number - number % GroupPages;
+    const std::uint32_t count = std::min<std::uint32_t>(GroupPages, m_pageCount - first);
+    const std::size_t pageBytes = static_cast<std::size_t>(m_pageSize);
+    if (m_recent.size() + count > m_capacity || (m_blockUsed + count) * pageBytes > m_block->size)
+        return nullptr;
+    std::uint8_t* memory = m_block->memory + m_blockUsed * pageBytes;
+    readPages(first, count, memory);
+    m_blockUsed += count;
+    // The page asked for goes in last, as the most recently used.
+    for (std::uint32_t i = 0; i <= count; ++i) {
+        const std::uint32_t at = i < count ? first + i : number;
+        if ((i < count && at == number) || m_cached.contains(at))
+            continue; // a page already cached keeps its copy; this one stays unused
+        auto page = std::make_shared<PageBytes>();
+        page->m_size = pageBytes;
+        page->m_data = memory + std::size_t(at - first) * pageBytes;
+        page->m_block = m_block;
+        m_recent.emplace_front(at, std::move(page));
+        m_cached.emplace(at, m_recent.begin());
+    }
+    return m_recent.front().second;
+}
+
 void PageReader::noteMiss(std::uint32_t page)
 {
     // Pages read again after the cache dropped them: the rows read lie on more pages than the
@@ -165,7 +195,7 @@ void PageReader::noteMiss(std::uint32_t page)
     const std::size_t large = std::min<std::size_t>(m_pageCount, LargeCacheBytes / pageBytes);
     if (large <= m_capacity)
         return;
-    auto block = std::make_shared<Block>((large - m_capacity) * pageBytes);
+    auto block = std::make_shared<Block>(large * pageBytes);
     if (!block->memory)
         return; // no memory to spare: the cache stays as it is
     m_block = std::move(block);

@@ -87,6 +87,10 @@ private:
     /// Counts a page read again after the cache dropped it, and grows the cache when that pays.
     void noteMiss(std::uint32_t page);
     void evictOldest();
+    /// Reads the group of pages around number into the block and caches them; null when the block
+    /// or the cache has no room for the group.
+    Page readGroup(std::uint32_t number);
+    static constexpr std::uint32_t GroupPages = 8;
     std::shared_ptr<PageBytes> newPage();
 
     QString m_path;

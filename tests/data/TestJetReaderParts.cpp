@@ -316,7 +316,7 @@ void TestJetReaderParts::encodedDatabaseReadsLikePlain()
 void TestJetReaderParts::pageCacheGrowsForOutOfOrderReads()
 {
     // Every page starts with its own number and is filled with a byte of it.
-    constexpr std::uint32_t PageCount = 3000;
+    constexpr std::uint32_t PageCount = 3001; // the last group of pages is short
     QByteArray file(int(PageCount) * 4096, '\0');
     for (std::uint32_t page = 0; page < PageCount; ++page) {
         char* at = file.data() + std::size_t(page) * 4096;
