@@ -54,11 +54,18 @@ void TextPainter::drawAt(ReportCanvas& canvas, double left, double baseline, dou
     QString shown = text;
     double shownWidth = estimatedWidth(text);
     if (shownWidth < 0 || shownWidth > width * EstimateMargin) {
-        shown = m_metrics.elidedText(text, Qt::ElideRight, width);
+        const std::pair<QString, double> key(text, width);
+        auto found = m_shortened.constFind(key);
+        if (found == m_shortened.constEnd()) {
+            if (m_shortened.size() >= ShortenedKept)
+                m_shortened.clear();
+            const QString elided = m_metrics.elidedText(text, Qt::ElideRight, width);
+            found = m_shortened.insert(key, {elided, m_metrics.horizontalAdvance(elided)});
+        }
+        shown = found->text;
+        shownWidth = found->width;
         if (shown.isEmpty())
             return;
-        shownWidth =
-            (alignment & (Qt::AlignHCenter | Qt::AlignRight)) ? m_metrics.horizontalAdvance(shown) : 0;
     }
     double x = left;
     if (alignment & Qt::AlignHCenter)

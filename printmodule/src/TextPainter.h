@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QString>
 #include <array>
 
@@ -36,10 +37,20 @@ private:
     /// The width from cached advances, or -1 when a character is outside the cache.
     double estimatedWidth(const QString& text) const;
 
+    struct Shortened
+    {
+        QString text;
+        double width = 0;
+    };
+
     static constexpr std::size_t Cached = 0x250;
+    static constexpr qsizetype ShortenedKept = 4096;
     QFont m_font;
     QFontMetricsF m_metrics;
     double m_ascent = 0;  ///< asked of the metrics once: every query takes the font engine's lock
     double m_descent = 0;
     mutable std::array<float, Cached> m_advances;
+    /// Texts too long for their cell repeat (a maker's name, a long designation): each is shaped
+    /// and shortened once per cell width.
+    mutable QHash<std::pair<QString, double>, Shortened> m_shortened;
 };
