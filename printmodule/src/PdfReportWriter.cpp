@@ -34,7 +34,7 @@ long long hundredths(double points)
     return std::llround(points * 100);
 }
 
-// The longest number writeHundredths() writes: a sign, 19 digits, a point and two decimals.
+// Room for the longest number writeHundredths() writes: a sign, 18 digits, a point and two decimals.
 constexpr std::size_t NumberRoom = 24;
 
 /// Writes the value in hundredths as a decimal number ("12.5", "-3", "0.07"); returns the end.
