@@ -143,6 +143,9 @@ void JetTableReader::beginOutOfOrderReads()
 
 void JetTableReader::endOutOfOrderReads()
 {
+    // The open row's page may lie in the grown cache's memory: let it go with the cache.
+    m_rowOpen = false;
+    m_openPage.reset();
     m_pages.endOutOfOrderReads();
 }
 

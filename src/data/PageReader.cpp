@@ -207,7 +207,7 @@ void PageReader::noteMiss(std::uint32_t page)
 void PageReader::evictOldest()
 {
     const std::uint32_t oldest = m_recent.back().first;
-    if (!largeCache()) {
+    if (m_outOfOrderReads > 0 && !largeCache()) {
         if (m_dropped.empty())
             m_dropped.resize(m_pageCount);
         m_dropped[oldest] = true;
