@@ -230,17 +230,27 @@ BenchFigure BenchItems::reportFirstPage(const QString& database, const QString& 
     return report(database, programFolder, output, true);
 }
 
+namespace {
+
+/// The main window's start-up, as the program runs it, and the window shown.
+void startShown(THlavni& hlavni)
+{
+    hlavni.FormCreate();
+    if (hlavni.UkonceniPozadovane())
+        throw std::runtime_error("start-up failed");
+    hlavni.show();
+    QApplication::processEvents();
+}
+
+} // namespace
+
 BenchFigure BenchItems::programWithBrowser(const QString& database)
 {
     Stopwatch timer;
     timer.start();
     THlavni hlavni(folderOf(database));
     const MainWindowSet mainWindow(hlavni);
-    hlavni.FormCreate();
-    if (hlavni.UkonceniPozadovane())
-        throw std::runtime_error("start-up failed");
-    hlavni.show();
-    QApplication::processEvents();
+    startShown(hlavni);
     BenchFigure figure;
     withBrowserOpen(hlavni, [&](QDialog& browser) {
         browser.grab();
@@ -253,11 +263,7 @@ BenchFigure BenchItems::browserRepeated(const QString& database, int times)
 {
     THlavni hlavni(folderOf(database));
     const MainWindowSet mainWindow(hlavni);
-    hlavni.FormCreate();
-    if (hlavni.UkonceniPozadovane())
-        throw std::runtime_error("start-up failed");
-    hlavni.show();
-    QApplication::processEvents();
+    startShown(hlavni);
     Stopwatch timer;
     timer.start();
     qint64 afterFirst = 0;
