@@ -20,7 +20,7 @@ packages=(
   file dpkg-dev
 )
 if [ "$want_tests" = 1 ]; then
-  packages+=(xvfb xauth imagemagick poppler-utils clang libclang-rt-14-dev)
+  packages+=(xvfb xauth imagemagick poppler-utils clang libclang-rt-14-dev clang-format)
   # Node.js may come from elsewhere than Debian; Debian's packages only when there is none.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)

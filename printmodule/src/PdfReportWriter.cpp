@@ -40,8 +40,8 @@ constexpr std::size_t NumberRoom = 24;
 /// Writes the value in hundredths as a decimal number ("12.5", "-3", "0.07"); returns the end.
 char* writeHundredths(char* out, long long value)
 {
-    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     if (value < 0)
         *out++ = '-';
     char digits[20];

@@ -4,9 +4,7 @@
 
 #include <new>
 
-StreamCompressor::StreamCompressor(int level) : m_compressor(libdeflate_alloc_compressor(level))
-{
-}
+StreamCompressor::StreamCompressor(int level) : m_compressor(libdeflate_alloc_compressor(level)) {}
 
 StreamCompressor::~StreamCompressor()
 {

@@ -47,7 +47,7 @@ private:
     static constexpr qsizetype ShortenedKept = 4096;
     QFont m_font;
     QFontMetricsF m_metrics;
-    double m_ascent = 0;  ///< asked of the metrics once: every query takes the font engine's lock
+    double m_ascent = 0; ///< asked of the metrics once: every query takes the font engine's lock
     double m_descent = 0;
     mutable std::array<float, Cached> m_advances;
     /// Texts too long for their cell repeat (a maker's name, a long designation): each is shaped

@@ -42,7 +42,8 @@ void MenuPanel::mousePressEvent(QMouseEvent* event)
 // Like a button: the click happens when the left button is released over the panel.
 void MenuPanel::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click)

@@ -7,28 +7,11 @@ namespace {
 
 // Magenta is the transparent colour of the picture.
 const char* const vystrahaXpm[] = {
-    "16 16 5 1",
-    "m c #FF00FF",
-    "o c #8A6A00",
-    "y c #FFE000",
-    "k c #202020",
-    ". c #FFFFFF",
-    "mmmmmmmmmmmmmmmm",
-    "mmmmmmmoommmmmmm",
-    "mmmmmmmoommmmmmm",
-    "mmmmmmoyyommmmmm",
-    "mmmmmmoyyommmmmm",
-    "mmmmmoykkyommmmm",
-    "mmmmmoykkyommmmm",
-    "mmmmoyykkyyommmm",
-    "mmmmoyykkyyommmm",
-    "mmmoyyykkyyyommm",
-    "mmmoyyykkyyyommm",
-    "mmoyyyyyyyyyyomm",
-    "mmoyyyykkyyyyomm",
-    "moyyyyyyyyyyyyom",
-    "moooooooooooooom",
-    "mmmmmmmmmmmmmmmm",
+    "16 16 5 1",        "m c #FF00FF",      "o c #8A6A00",      "y c #FFE000",      "k c #202020",
+    ". c #FFFFFF",      "mmmmmmmmmmmmmmmm", "mmmmmmmoommmmmmm", "mmmmmmmoommmmmmm", "mmmmmmoyyommmmmm",
+    "mmmmmmoyyommmmmm", "mmmmmoykkyommmmm", "mmmmmoykkyommmmm", "mmmmoyykkyyommmm", "mmmmoyykkyyommmm",
+    "mmmoyyykkyyyommm", "mmmoyyykkyyyommm", "mmoyyyyyyyyyyomm", "mmoyyyykkyyyyomm", "moyyyyyyyyyyyyom",
+    "moooooooooooooom", "mmmmmmmmmmmmmmmm",
 };
 
 QColor mezi(const QColor& a, const QColor& b, int i, int n)

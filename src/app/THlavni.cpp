@@ -49,7 +49,8 @@ protected:
 QFont pismoPopisku()
 {
     QFont f;
-    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("MS Sans Serif")});
+    f.setFamilies(
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("MS Sans Serif")});
     f.setPixelSize(11);
     f.setBold(true);
     return f;
@@ -58,8 +59,8 @@ QFont pismoPopisku()
 } // namespace
 
 THlavni::THlavni(const QString& programFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("Hlavni"));
     setWindowTitle(QStringLiteral("Omnira - Kontrolník elektrických spotrebičov"));
@@ -101,16 +102,21 @@ QAction* THlavni::akce(const char* name, const QString& caption)
 void THlavni::vytvorAkce()
 {
     Akce_Sestava01 = akce("Akce_Sestava01", QStringLiteral("Celkový prehľad spotrebičov"));
-    Akce_Sestava02 = akce("Akce_Sestava02", QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca"));
+    Akce_Sestava02 =
+        akce("Akce_Sestava02", QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca"));
     Akce_Sestava03 =
-        akce("Akce_Sestava03", QStringLiteral("Spotrebiče s končiacou platnosťou revízie v termíne podľa zadania"));
+        akce("Akce_Sestava03",
+             QStringLiteral("Spotrebiče s končiacou platnosťou revízie v termíne podľa zadania"));
     Akce_Sestava04 = akce("Akce_Sestava04", QStringLiteral("Celkový prehľad spotrebičov s poznámkou"));
     Akce_Sestava05 =
-        akce("Akce_Sestava05", QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca s poznámkou"));
-    Akce_Sestava06 = akce("Akce_Sestava06", QStringLiteral("Spotrebiče s končiacou platnosťou revízie v termíne "
-                                                           "podľa zadania s poznámkou"));
+        akce("Akce_Sestava05",
+             QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca s poznámkou"));
+    Akce_Sestava06 =
+        akce("Akce_Sestava06", QStringLiteral("Spotrebiče s končiacou platnosťou revízie v termíne "
+                                              "podľa zadania s poznámkou"));
     Akce_ZobrazeniDat = akce("Akce_ZobrazeniDat", QStringLiteral("Pohľad na dáta"));
-    Akce_UdajeOZhotoviteliRevizi = akce("Akce_UdajeOZhotoviteliRevizi", QStringLiteral("Údaje o zhotoviteľovi revízií"));
+    Akce_UdajeOZhotoviteliRevizi =
+        akce("Akce_UdajeOZhotoviteliRevizi", QStringLiteral("Údaje o zhotoviteľovi revízií"));
     Akce_Napoveda = akce("Akce_Napoveda", QStringLiteral("Nápoveda"));
     Akce_Napoveda->setShortcut(QKeySequence(Qt::Key_F1));
     Akce_Napoveda->setShortcutContext(Qt::WindowShortcut);
@@ -230,17 +236,18 @@ void THlavni::vytvorTelo()
     La_Datum = stitek("La_Datum", QString(), {216, 88, 73, 13}, vpravo);
     new Linka("Linka2", {22, 108, 347, 4}, this);
     La_PosledniAktualizace = stitek("La_PosledniAktualizace", QString(), {216, 116, 73, 13}, vpravo);
-    stitek("La_DatumPosledniAktualizace", QStringLiteral("Dátum aktualizácie"), {24, 120, 137, 13}, vlevo, &popisek,
-           &Kastanova);
+    stitek("La_DatumPosledniAktualizace", QStringLiteral("Dátum aktualizácie"), {24, 120, 137, 13}, vlevo,
+           &popisek, &Kastanova);
     new Linka("Linka3", {22, 145, 347, 4}, this);
-    stitek("La_StatistikaSpotrebicu", QStringLiteral("Štatistika spotrebičov"), {24, 160, 177, 13}, vlevo, &popisek,
-           &TmaveModra);
+    stitek("La_StatistikaSpotrebicu", QStringLiteral("Štatistika spotrebičov"), {24, 160, 177, 13}, vlevo,
+           &popisek, &TmaveModra);
     stitek("La_Spotreb_Celkem2", QStringLiteral("Celkový počet:"), {40, 184, 0, 13}, vlevo);
     La_Spotreb_Celkem = stitek("La_Spotreb_Celkem", QStringLiteral("0"), {208, 184, 65, 13}, vpravo);
     stitek("La_SpotrebPropad2", QStringLiteral("S prepadnutou revíziou:"), {40, 208, 0, 13}, vlevo);
     La_SpotrebPropad = stitek("La_SpotrebPropad", QStringLiteral("0"), {208, 208, 65, 13}, vpravo);
     Im_Vystraha1 = vystraha("Im_Vystraha1", 312, 206);
-    stitek("La_SpotrebPropadMes2", QStringLiteral("S končiacou platnosťou do 1 mesiaca"), {40, 232, 0, 13}, vlevo);
+    stitek("La_SpotrebPropadMes2", QStringLiteral("S končiacou platnosťou do 1 mesiaca"), {40, 232, 0, 13},
+           vlevo);
     La_SpotrebPropadMes = stitek("La_SpotrebPropadMes", QStringLiteral("0"), {208, 232, 65, 13}, vpravo);
     Im_Vystraha2 = vystraha("Im_Vystraha2", 312, 230);
     stitek("La_Nevyhovujici2", QStringLiteral("Nevyhovujúce"), {40, 256, 0, 13}, vlevo);

@@ -26,7 +26,8 @@ QString adresaNapovedy()
 void THlavni::pripojAkce()
 {
     auto pripoj = [this](QAction* action, void (THlavni::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { SpustChranene([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { SpustChranene([&] { (this->*handler)(); }); });
     };
     for (QAction* sestava :
          {Akce_Sestava01, Akce_Sestava02, Akce_Sestava03, Akce_Sestava04, Akce_Sestava05, Akce_Sestava06}) {
@@ -52,7 +53,8 @@ void THlavni::NapovedaZobrazeniDat()
 
 void THlavni::Akce_UdajeOZhotoviteliReviziExecute()
 {
-    ZobrazText(Akce_UdajeOZhotoviteliRevizi->text(), UdajeOZhotoviteli(QString()), 550, 350, false, 2, true, true);
+    ZobrazText(Akce_UdajeOZhotoviteliRevizi->text(), UdajeOZhotoviteli(QString()), 550, 350, false, 2, true,
+               true);
 }
 
 void THlavni::Akce_Sestava01Execute(QAction* sender)
@@ -63,14 +65,14 @@ void THlavni::Akce_Sestava01Execute(QAction* sender)
     SpustPrehled(CestaAplikace, *ADODataSet_Funkce, pozadavek, VyberDatum);
 }
 
-void THlavni::SpustSestavuStandard(const QString& templatePath, const QString& title, const QString& parameters,
-                                   DataSet& dataSet)
+void THlavni::SpustSestavuStandard(const QString& templatePath, const QString& title,
+                                   const QString& parameters, DataSet& dataSet)
 {
     ::SpustSestavuStandard(CestaAplikace, templatePath, title, parameters, dataSet);
 }
 
-void THlavni::SpustSestavuRozsirenou(const QString& templatePath, const QString& title, const QString& parameters,
-                                     std::int32_t variant, DataSet& dataSet)
+void THlavni::SpustSestavuRozsirenou(const QString& templatePath, const QString& title,
+                                     const QString& parameters, std::int32_t variant, DataSet& dataSet)
 {
     ::SpustSestavuRozsirenou(CestaAplikace, templatePath, title, parameters, variant, dataSet);
 }

@@ -174,9 +174,18 @@ QString THlavni::UdajeOZhotoviteli(const QString& text)
         const char16_t* klic;
         const char16_t* popisek;
     } polozky[] = {
-        {u"Nazev", u"Názov:"}, {u"Ulice", u"Ulice:"},   {u"Mesto", u"Mesto:"}, {u"PSC", u"PSČ:"},
-        {u"Stat", u"Štát:"},   {u"IC", u"IČO:"},        {u"DIC", u"DIČ:"},     {u"Tel", u"Telefon:"},
-        {u"Fax", u"Fax:"},     {u"Email", u"Email:"},   {u"WWW", u"Web:"},     {u"Osoba", u"Osoba:"},
+        {u"Nazev", u"Názov:"},
+        {u"Ulice", u"Ulice:"},
+        {u"Mesto", u"Mesto:"},
+        {u"PSC", u"PSČ:"},
+        {u"Stat", u"Štát:"},
+        {u"IC", u"IČO:"},
+        {u"DIC", u"DIČ:"},
+        {u"Tel", u"Telefon:"},
+        {u"Fax", u"Fax:"},
+        {u"Email", u"Email:"},
+        {u"WWW", u"Web:"},
+        {u"Osoba", u"Osoba:"},
         {u"Rezerva1", u"Osvedčenie:"},
     };
 

@@ -20,8 +20,8 @@ public:
     /// The print module's search over the data set (loads the search module, may throw).
     virtual void Hledat(DataSet& dataSet) = 0;
     /// The standard report of the print module (template path, title, parameters, data set).
-    virtual void SpustSestavuStandard(const QString& templatePath, const QString& title, const QString& parameters,
-                                      DataSet& dataSet) = 0;
+    virtual void SpustSestavuStandard(const QString& templatePath, const QString& title,
+                                      const QString& parameters, DataSet& dataSet) = 0;
     /// The export command with the save dialog.
     virtual void ExportujData(DataSet& dataSet, const QString& defaultFileName) = 0;
     /// Opens the data browser's help page.

@@ -8,26 +8,26 @@
 enum class FieldType : std::uint8_t {
     Unknown = 0,
     String = 1,
-    Smallint = 2,     // Jet Integer (16-bit)
-    Integer = 3,      // Jet Long
-    Word = 4,         // Jet Byte
-    Boolean = 5,      // Jet Yes/No
-    Float = 6,        // Jet Single and Double
+    Smallint = 2, // Jet Integer (16-bit)
+    Integer = 3,  // Jet Long
+    Word = 4,     // Jet Byte
+    Boolean = 5,  // Jet Yes/No
+    Float = 6,    // Jet Single and Double
     Currency = 7,
-    BCD = 8,          // Jet Currency
+    BCD = 8, // Jet Currency
     Date = 9,
     Time = 10,
-    DateTime = 11,    // Jet Date/Time
+    DateTime = 11, // Jet Date/Time
     Bytes = 12,
-    VarBytes = 13,    // Jet Binary
-    AutoInc = 14,     // Jet Long with auto-increment
-    Blob = 15,        // Jet OLE object
+    VarBytes = 13, // Jet Binary
+    AutoInc = 14,  // Jet Long with auto-increment
+    Blob = 15,     // Jet OLE object
     Memo = 16,
-    WideString = 24,  // Jet Text
-    Guid = 35,        // Jet replication id
-    FMTBcd = 37,      // Jet Decimal (numeric)
+    WideString = 24, // Jet Text
+    Guid = 35,       // Jet replication id
+    FMTBcd = 37,     // Jet Decimal (numeric)
     FixedWideChar = 38,
-    WideMemo = 39,    // Jet Memo (long text)
+    WideMemo = 39, // Jet Memo (long text)
 };
 
 /// Type codes of columns as stored in a Jet file.

@@ -17,15 +17,15 @@
 struct JetColumn
 {
     QString name;
-    int type = 0;          ///< JetType code
-    int size = 0;          ///< size in bytes as stored (Text: 2 per character in Jet 4)
-    int columnNumber = 0;  ///< the column's number in the table definition
-    bool fixed = false;    ///< stored in the fixed area of a row
-    int fixedOffset = 0;   ///< offset in the fixed area
-    int varIndex = 0;      ///< slot in the row's variable-column table
+    int type = 0;         ///< JetType code
+    int size = 0;         ///< size in bytes as stored (Text: 2 per character in Jet 4)
+    int columnNumber = 0; ///< the column's number in the table definition
+    bool fixed = false;   ///< stored in the fixed area of a row
+    int fixedOffset = 0;  ///< offset in the fixed area
+    int varIndex = 0;     ///< slot in the row's variable-column table
     bool autoNumber = false;
-    int precision = 0;     ///< Numeric only
-    int scale = 0;         ///< Numeric only
+    int precision = 0; ///< Numeric only
+    int scale = 0;     ///< Numeric only
     /// Text size in characters (Jet 4 stores two bytes a character; Jet 3 one).
     int textChars = 0;
 };

@@ -46,8 +46,8 @@ public:
     explicit ProgramFolder(const char* fixture = nullptr)
     {
         if (fixture) {
-            const QString source = QStringLiteral(KONTROLNIK_FIXTURE_DIR "/") + QLatin1String(fixture) +
-                                   QStringLiteral(".mdb");
+            const QString source =
+                QStringLiteral(KONTROLNIK_FIXTURE_DIR "/") + QLatin1String(fixture) + QStringLiteral(".mdb");
             ok = QFile::copy(source, databasePath());
         }
     }

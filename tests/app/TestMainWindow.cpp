@@ -65,7 +65,8 @@ void TestMainWindow::layout_data()
     QTest::newRow("La_DnesniDatum") << u"La_DnesniDatum"_qs << QRect(24, 88, 137, 13) << u"Dnešný dátum"_qs;
     QTest::newRow("La_Datum") << u"La_Datum"_qs << QRect(216, 88, 73, 13) << QString();
     QTest::newRow("Linka2") << u"Linka2"_qs << QRect(22, 108, 347, 4) << QString();
-    QTest::newRow("La_PosledniAktualizace") << u"La_PosledniAktualizace"_qs << QRect(216, 116, 73, 13) << QString();
+    QTest::newRow("La_PosledniAktualizace")
+        << u"La_PosledniAktualizace"_qs << QRect(216, 116, 73, 13) << QString();
     QTest::newRow("La_DatumPosledniAktualizace")
         << u"La_DatumPosledniAktualizace"_qs << QRect(24, 120, 137, 13) << u"Dátum aktualizácie"_qs;
     QTest::newRow("Linka3") << u"Linka3"_qs << QRect(22, 145, 347, 4) << QString();
@@ -102,7 +103,8 @@ void TestMainWindow::actions_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::newRow("1") << u"Akce_Sestava01"_qs << u"Celkový prehľad spotrebičov"_qs;
-    QTest::newRow("2") << u"Akce_Sestava02"_qs << u"Spotrebiče s končiacou platnosťou revízie do 1 mesiaca"_qs;
+    QTest::newRow("2") << u"Akce_Sestava02"_qs
+                       << u"Spotrebiče s končiacou platnosťou revízie do 1 mesiaca"_qs;
     QTest::newRow("3") << u"Akce_Sestava03"_qs
                        << u"Spotrebiče s končiacou platnosťou revízie v termíne podľa zadania"_qs;
     QTest::newRow("4") << u"Akce_Sestava04"_qs << u"Celkový prehľad spotrebičov s poznámkou"_qs;
@@ -137,9 +139,9 @@ void TestMainWindow::menus()
             names << (a->isSeparator() ? u"-"_qs : a->objectName());
         return names;
     };
-    QCOMPARE(entries("PMenuPrehledy"), (QStringList{u"Akce_Sestava01"_qs, u"Akce_Sestava02"_qs,
-                                                    u"Akce_Sestava03"_qs, u"-"_qs, u"Akce_Sestava04"_qs,
-                                                    u"Akce_Sestava05"_qs, u"Akce_Sestava06"_qs}));
+    QCOMPARE(entries("PMenuPrehledy"),
+             (QStringList{u"Akce_Sestava01"_qs, u"Akce_Sestava02"_qs, u"Akce_Sestava03"_qs, u"-"_qs,
+                          u"Akce_Sestava04"_qs, u"Akce_Sestava05"_qs, u"Akce_Sestava06"_qs}));
     QCOMPARE(entries("PMenuServis"),
              (QStringList{u"Akce_ZobrazeniDat"_qs, u"-"_qs, u"Akce_UdajeOZhotoviteliRevizi"_qs}));
     QCOMPARE(entries("PMenuNapoveda"), (QStringList{u"Akce_Napoveda"_qs, u"-"_qs, u"Akce_OProgramu"_qs}));
@@ -256,9 +258,10 @@ void TestMainWindow::reportThroughPrintModule()
 {
     QTemporaryDir dir;
     const QString demo = dir.filePath(QStringLiteral("Kontrolnik.mdb"));
-    QCOMPARE(QProcess::execute(QStringLiteral(KONTROLNIK_BIN_DIR "/mdbgen"),
-                               {QStringLiteral("--demo"), demo, QStringLiteral("--rows"), QStringLiteral("30")}),
-             0);
+    QCOMPARE(
+        QProcess::execute(QStringLiteral(KONTROLNIK_BIN_DIR "/mdbgen"),
+                          {QStringLiteral("--demo"), demo, QStringLiteral("--rows"), QStringLiteral("30")}),
+        0);
     THlavni w(QStringLiteral(KONTROLNIK_BIN_DIR));
     w.ADOConnection1.open(demo);
     QString title;

@@ -9,7 +9,10 @@ class TestOverview : public QObject
 
 private slots:
     void initTestCase() { initAppTest(); }
-    void cleanup() { THlavni::Dnes = [] { return QDate::currentDate(); }; }
+    void cleanup()
+    {
+        THlavni::Dnes = [] { return QDate::currentDate(); };
+    }
 
     void counts_data();
     void counts();
@@ -28,10 +31,11 @@ void TestOverview::counts_data()
 
     // Due today is not overdue; the one-month limit is 29 February in a leap year, so the 28th is
     // in and the 29th is out; rows without a date count in the total (and failing) only.
-    QTest::newRow("31 January of a leap year")
-        << QStringLiteral("app_prehled") << QDate(2024, 1, 31) << QStringList{u"10"_qs, u"2"_qs, u"5"_qs, u"3"_qs};
+    QTest::newRow("31 January of a leap year") << QStringLiteral("app_prehled") << QDate(2024, 1, 31)
+                                               << QStringList{u"10"_qs, u"2"_qs, u"5"_qs, u"3"_qs};
     QTest::newRow("a day later: due today is overdue now")
-        << QStringLiteral("app_prehled") << QDate(2024, 2, 1) << QStringList{u"10"_qs, u"4"_qs, u"6"_qs, u"3"_qs};
+        << QStringLiteral("app_prehled") << QDate(2024, 2, 1)
+        << QStringList{u"10"_qs, u"4"_qs, u"6"_qs, u"3"_qs};
     QTest::newRow("empty table") << QStringLiteral("app_prazdna") << QDate(2024, 1, 31)
                                  << QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs};
 }

@@ -128,8 +128,9 @@ void TestStartup::structure()
     QCOMPARE(boxes, 1);
     QCOMPARE(seen.title, QStringLiteral("Upozornenie"));
     QCOMPARE(seen.icon, QMessageBox::Warning);
-    QCOMPARE(seen.text, QStringLiteral("Struktura databáze je poškozena. Pravděpodobně schází některá tabulka "
-                                       "databáze. Aplikace bude ukončena. Kontaktujte autora programu."));
+    QCOMPARE(seen.text,
+             QStringLiteral("Struktura databáze je poškozena. Pravděpodobně schází některá tabulka "
+                            "databáze. Aplikace bude ukončena. Kontaktujte autora programu."));
     // The overview was not filled.
     QCOMPARE(window.La_Spotreb_Celkem->text(), QStringLiteral("0"));
     expectQuitRequested(window);
@@ -140,7 +141,8 @@ void TestStartup::tablesFound_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("owner");
     QTest::newRow("names in other letter case") << QStringLiteral("app_prazdna") << QString();
-    QTest::newRow("a saved query named IniTable") << QStringLiteral("app_pohlad") << QStringLiteral("Cez pohľad s.r.o.");
+    QTest::newRow("a saved query named IniTable")
+        << QStringLiteral("app_pohlad") << QStringLiteral("Cez pohľad s.r.o.");
 }
 
 void TestStartup::tablesFound()

@@ -550,7 +550,8 @@ private slots:
             return true;
         };
         QString pdf, previewTitle;
-        ModalSteps steps(saveAndClose(m_scratch.filePath(u"prehlad%1"_s.arg(++m_saves)), &pdf, &previewTitle));
+        ModalSteps steps(
+            saveAndClose(m_scratch.filePath(u"prehlad%1"_s.arg(++m_saves)), &pdf, &previewTitle));
         SpustPrehled(folder.path(), funkce, request, picker);
         QVERIFY(steps.allDone());
         QVERIFY(!funkce.isOpen());

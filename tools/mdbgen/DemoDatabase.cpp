@@ -295,37 +295,37 @@ Cell date(QDate d)
 TableLayout DemoDatabase::appliancesTable()
 {
     return TableLayout{u"TerminyMereni"_s,
-                     {
-                         {u"Id"_s, ColumnType::AutoNumber},
-                         {u"Spotrebic_id"_s, ColumnType::Long},
-                         {u"Nazev"_s, ColumnType::Text, 100},
-                         {u"Typ"_s, ColumnType::Text, 50},
-                         {u"Vyrobce"_s, ColumnType::Text, 50},
-                         {u"KodRFID"_s, ColumnType::Text, 30},
-                         {u"CarovyKod"_s, ColumnType::Text, 30},
-                         {u"InventarniCislo"_s, ColumnType::Text, 30},
-                         {u"VyrobniCislo"_s, ColumnType::Text, 30},
-                         {u"Budova"_s, ColumnType::Text, 50},
-                         {u"Mistnost"_s, ColumnType::Text, 50},
-                         {u"HmotnaOdpoved"_s, ColumnType::Text, 50},
-                         {u"RokVyroby"_s, ColumnType::Integer},
-                         {u"TridaOchrany"_s, ColumnType::Text, 5},
-                         {u"IntervalRevize"_s, ColumnType::Byte},
-                         {u"DatumRevize"_s, ColumnType::DateTime},
-                         {u"TerminPristiRev"_s, ColumnType::DateTime},
-                         {u"RevizniTechnik"_s, ColumnType::Text, 50},
-                         {u"IzolacniOdpor"_s, ColumnType::Double},
-                         {u"OdporOchrVodice"_s, ColumnType::Single},
-                         {u"CelkoveHodnoceni"_s, ColumnType::Boolean},
-                         {u"Cena"_s, ColumnType::Currency},
-                         {u"Poznamka"_s, ColumnType::Memo},
-                     }};
+                       {
+                           {u"Id"_s, ColumnType::AutoNumber},
+                           {u"Spotrebic_id"_s, ColumnType::Long},
+                           {u"Nazev"_s, ColumnType::Text, 100},
+                           {u"Typ"_s, ColumnType::Text, 50},
+                           {u"Vyrobce"_s, ColumnType::Text, 50},
+                           {u"KodRFID"_s, ColumnType::Text, 30},
+                           {u"CarovyKod"_s, ColumnType::Text, 30},
+                           {u"InventarniCislo"_s, ColumnType::Text, 30},
+                           {u"VyrobniCislo"_s, ColumnType::Text, 30},
+                           {u"Budova"_s, ColumnType::Text, 50},
+                           {u"Mistnost"_s, ColumnType::Text, 50},
+                           {u"HmotnaOdpoved"_s, ColumnType::Text, 50},
+                           {u"RokVyroby"_s, ColumnType::Integer},
+                           {u"TridaOchrany"_s, ColumnType::Text, 5},
+                           {u"IntervalRevize"_s, ColumnType::Byte},
+                           {u"DatumRevize"_s, ColumnType::DateTime},
+                           {u"TerminPristiRev"_s, ColumnType::DateTime},
+                           {u"RevizniTechnik"_s, ColumnType::Text, 50},
+                           {u"IzolacniOdpor"_s, ColumnType::Double},
+                           {u"OdporOchrVodice"_s, ColumnType::Single},
+                           {u"CelkoveHodnoceni"_s, ColumnType::Boolean},
+                           {u"Cena"_s, ColumnType::Currency},
+                           {u"Poznamka"_s, ColumnType::Memo},
+                       }};
 }
 
 TableLayout DemoDatabase::settingsTable()
 {
     return TableLayout{u"IniTable"_s,
-                     {{u"Klic"_s, ColumnType::Text, 50}, {u"Hodnota"_s, ColumnType::Text, 255}}};
+                       {{u"Klic"_s, ColumnType::Text, 50}, {u"Hodnota"_s, ColumnType::Text, 255}}};
 }
 
 void DemoDatabase::write(const QString& path, const Options& options)
