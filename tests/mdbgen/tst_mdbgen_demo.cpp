@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
@@ -45,6 +46,7 @@ private slots:
     void realisticTexts();
     void readByMdbtools();
     void sameOptionsSameFile();
+    void accessLayout();
     void defaults();
     void emptyDemo();
 
@@ -253,6 +255,30 @@ void TestMdbgenDemo::sameOptionsSameFile()
     QStringList otherDay = options;
     otherDay[5] = u"2026-12-16"_s;
     QVERIFY(fileBytes(demo(u"day16.mdb"_s, otherDay)) != fileBytes(file));
+}
+
+void TestMdbgenDemo::accessLayout()
+{
+    // Text without Unicode compression takes more room for the same rows, which both readers
+    // get back as they are in the compact file.
+    const QString access = demo(u"access.mdb"_s, {u"--rows"_s, QString::number(Rows), u"--seed"_s, u"7"_s,
+                                                  u"--today"_s, u"2026-12-15"_s, u"--layout"_s, u"access"_s});
+    QVERIFY(!access.isEmpty());
+    QVERIFY2(QFileInfo(access).size() > QFileInfo(file).size() * 11 / 10,
+             qPrintable(u"%1 against %2 bytes"_s.arg(QFileInfo(access).size()).arg(QFileInfo(file).size())));
+    const QJsonObject tables = readertools::dump(access).value(u"tables"_s).toObject();
+    QCOMPARE(tables.value(u"TerminyMereni"_s).toObject().value(u"rows"_s).toArray(), rows);
+    QCOMPARE(tables.value(u"IniTable"_s).toObject(), readertools::dump(file, {u"--table"_s, u"IniTable"_s})
+                                                         .value(u"tables"_s)
+                                                         .toObject()
+                                                         .value(u"IniTable"_s));
+    QCOMPARE(readertools::exportRows(access, u"TerminyMereni"_s),
+             readertools::exportRows(file, u"TerminyMereni"_s));
+
+    QCOMPARE(
+        readertools::mdbgen({u"--demo"_s, QDir(dir.path()).filePath(u"bad.mdb"_s), u"--layout"_s, u"roomy"_s})
+            .exitCode,
+        2);
 }
 
 void TestMdbgenDemo::defaults()

@@ -344,8 +344,11 @@ void DemoDatabase::write(const QString& path, const Options& options)
     for (std::size_t b = 0; b < sites.size(); ++b)
         roomWeights.insert(roomWeights.end(), sites[b].rooms.size(), static_cast<int>(b));
 
-    writer.beginTable(appliancesTable());
-    std::vector<Cell> row(appliancesTable().columns.size());
+    const bool compressed = options.layout == Layout::Compact;
+    TableLayout appliances = appliancesTable();
+    appliances.unicodeCompression = compressed;
+    writer.beginTable(appliances);
+    std::vector<Cell> row(appliances.columns.size());
     int applianceId = 20'000;
     for (int i = 1; i <= options.rows; ++i) {
         const Kind& kind = draw.pick(kKinds);
@@ -426,7 +429,9 @@ void DemoDatabase::write(const QString& path, const Options& options)
     }
     writer.endTable();
 
-    writer.beginTable(settingsTable());
+    TableLayout settingsLayout = settingsTable();
+    settingsLayout.unicodeCompression = compressed;
+    writer.beginTable(settingsLayout);
     const std::vector<std::pair<QString, QString>> settings{
         {u"DatumExportuDB"_s, today.toString(u"dd.MM.yyyy"_s) + u' ' + exportTime.toString(u"HH:mm"_s)},
         {u"Firma"_s, u"Drevovýroba Tatranská, s.r.o."_s},

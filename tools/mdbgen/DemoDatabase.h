@@ -16,8 +16,15 @@ class DemoDatabase
 public:
     static constexpr int MaxRows = 1'000'000;
 
+    /// How the file is laid out. Compact: text compressed where Access's table designer would
+    /// allow it. Access: the layout of a file that an exporting program fills through Jet (DAO or
+    /// ADOX), as the real exports are: text columns without Unicode compression, so every
+    /// character takes two bytes and a million appliances take about two thirds more pages.
+    enum class Layout { Compact, Access };
+
     struct Options
     {
+        Layout layout = Layout::Compact;
         int rows = 500;
         std::uint64_t seed = 1;
         QDate today;

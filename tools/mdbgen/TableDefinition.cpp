@@ -65,7 +65,8 @@ TableDefinition::TableDefinition(const TableLayout& spec, bool system) : name_(s
         Column column;
         column.spec = c;
         column.number = static_cast<int>(columns_.size());
-        column.compressible = !system && (c.type == ColumnType::Text || c.type == ColumnType::Memo);
+        column.compressible =
+            !system && spec.unicodeCompression && (c.type == ColumnType::Text || c.type == ColumnType::Memo);
         if (columntype::isVariable(c.type)) {
             column.varIndex = static_cast<int>(variableColumns_.size());
             variableColumns_.push_back(column.number);

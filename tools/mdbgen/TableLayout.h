@@ -19,4 +19,8 @@ struct TableLayout
 {
     QString name;
     std::vector<ColumnSpec> columns;
+    /// Text and memo columns allow Unicode compression (one byte a character for Latin-1 text), as
+    /// Access's table designer sets them. Tables made through SQL or ADOX leave it off, and their
+    /// text takes two bytes a character.
+    bool unicodeCompression = true;
 };

@@ -1,6 +1,6 @@
 // mdbgen: writes Jet 4 databases for the tests, the benchmarks and the demo.
 //   mdbgen --from SPEC.json OUT.mdb
-//   mdbgen --demo OUT.mdb [--rows N] [--seed S] [--today YYYY-MM-DD]
+//   mdbgen --demo OUT.mdb [--rows N] [--seed S] [--today YYYY-MM-DD] [--layout compact|access]
 // Bad input gets a one-line message and exit status 2, and no output file.
 
 #include "DemoDatabase.h"
@@ -20,7 +20,8 @@ constexpr int ExitBadInput = 2;
 constexpr int ExitFailure = 1;
 
 const char* const usage = "usage: mdbgen --from SPEC.json OUT.mdb\n"
-                          "       mdbgen --demo OUT.mdb [--rows N] [--seed S] [--today YYYY-MM-DD]\n";
+                          "       mdbgen --demo OUT.mdb [--rows N] [--seed S] [--today YYYY-MM-DD]\n"
+                          "                             [--layout compact|access]\n";
 
 [[noreturn]] void badUsage(const QString& message)
 {
@@ -64,6 +65,13 @@ void runDemo(const QStringList& args)
             options.today = QDate::fromString(value, Qt::ISODate);
             if (!options.today.isValid() || value.size() != 10)
                 badUsage(u"--today takes a date as YYYY-MM-DD, not \"%1\""_s.arg(value));
+        } else if (option == u"--layout") {
+            if (value == u"compact")
+                options.layout = DemoDatabase::Layout::Compact;
+            else if (value == u"access")
+                options.layout = DemoDatabase::Layout::Access;
+            else
+                badUsage(u"--layout takes compact or access, not \"%1\""_s.arg(value));
         } else {
             badUsage(u"unknown option \"%1\""_s.arg(option));
         }
