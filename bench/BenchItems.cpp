@@ -5,6 +5,7 @@
 #include "Export1.h"
 #include "Prehledy.h"
 #include "ProcessMemory.h"
+#include "Stopwatch.h"
 #include "THlavni.h"
 #include "TiskovyModul.h"
 #include "Tp07.h"
@@ -17,40 +18,16 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QTimer>
 
-#include <ctime>
 #include <stdexcept>
 
 namespace {
 
 constexpr char BrowserQuery[] = "SELECT * FROM TerminyMereni";
 constexpr char AllAppliancesQuery[] = "SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id";
-
-/// Wall and processor time from start() on: on a shared machine the processor time shows the
-/// work itself when other processes take turns on the cores.
-class Stopwatch
-{
-public:
-    void start()
-    {
-        m_wall.start();
-        m_cpuStart = cpuNow();
-    }
-    double seconds() const { return double(m_wall.nsecsElapsed()) / 1e9; }
-    double cpuSeconds() const { return cpuNow() - m_cpuStart; }
-
-private:
-    static double cpuNow()
-    {
-        timespec now = {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    }
-
-    QElapsedTimer m_wall;
-    double m_cpuStart = 0;
-};
 
 QString folderOf(const QString& database)
 {
@@ -184,13 +161,11 @@ BenchFigure BenchItems::xmlExport(const QString& database, const QString& output
 
 namespace {
 
-BenchFigure report(const QString& database, const QString& programFolder, const QString& output,
-                   bool firstPage)
+/// The print module's call on an open data set: the whole report as PDF, or its first page as
+/// the preview lays it out and paints it.
+void callModule(DataSet& dataSet, const QString& programFolder, const QString& output, bool firstPage)
 {
-    OpenDataSet open(database, AllAppliancesQuery);
-    Tp07DataSetAdapter data(open.dataSet);
-    Stopwatch timer;
-    timer.start();
+    Tp07DataSetAdapter data(dataSet);
     const TiskovyModul module(programFolder + QStringLiteral("TP07_SLOV.so"));
     const QByteArray templatePath = Cp1250::encode(programFolder + QStringLiteral("Ses_SK/Sestava01.fr3"));
     const QByteArray title = Cp1250::encode(QStringLiteral("Celkový prehľad spotrebičov"));
@@ -213,7 +188,23 @@ BenchFigure report(const QString& database, const QString& programFolder, const 
     }
     if (result != Tp07Result::Ok)
         throw std::runtime_error(std::string("the print module failed: ") + error);
-    return finish(timer);
+}
+
+/// What the running program has done before the user asks for a report: the connection is
+/// open, the appliances counted (the overview) and text drawn (the main window).
+void asAfterStartUp(Database& database, const QString& path)
+{
+    database.open(path);
+    DataSet count;
+    count.setConnection(&database);
+    count.setCommandText(QStringLiteral("SELECT Count(Id) as Celkem FROM TerminyMereni"));
+    count.open();
+    QImage image(200, 50, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    painter.setFont(font);
+    painter.drawText(image.rect(), QStringLiteral("Celkový prehľad"));
 }
 
 } // namespace
@@ -221,13 +212,26 @@ BenchFigure report(const QString& database, const QString& programFolder, const 
 BenchFigure BenchItems::reportPdf(const QString& database, const QString& programFolder,
                                   const QString& output)
 {
-    return report(database, programFolder, output, false);
+    OpenDataSet open(database, AllAppliancesQuery);
+    Stopwatch timer;
+    timer.start();
+    callModule(open.dataSet, programFolder, output, false);
+    return finish(timer);
 }
 
 BenchFigure BenchItems::reportFirstPage(const QString& database, const QString& programFolder,
                                         const QString& output)
 {
-    return report(database, programFolder, output, true);
+    Database connection;
+    asAfterStartUp(connection, database);
+    Stopwatch timer;
+    timer.start();
+    DataSet dataSet;
+    dataSet.setConnection(&connection);
+    dataSet.setCommandText(QString::fromUtf8(AllAppliancesQuery));
+    dataSet.open();
+    callModule(dataSet, programFolder, output, true);
+    return finish(timer);
 }
 
 namespace {

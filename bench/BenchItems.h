@@ -26,9 +26,10 @@ BenchFigure walk(const QString& database);
 /// The delimited export and the XML export of the open browser data set to output.
 BenchFigure delimitedExport(const QString& database, const QString& output);
 BenchFigure xmlExport(const QString& database, const QString& output);
-/// The overview report of all appliances through the print module from programFolder, its data
-/// set already open as the module gets it: the whole PDF, or the first page as the preview lays
-/// it out and paints it.
+/// The overview report of all appliances through the print module from programFolder: the whole
+/// PDF, its data set already open as the module gets it; or its first page as the preview lays it
+/// out and paints it, from the click on (the sorted query included), in a process that has
+/// counted the appliances and drawn text as the running program has.
 BenchFigure reportPdf(const QString& database, const QString& programFolder, const QString& output);
 BenchFigure reportFirstPage(const QString& database, const QString& programFolder, const QString& output);
 /// The program's main window started and the data browser opened and painted over it.

@@ -29,3 +29,9 @@ qint64 ProcessMemory::residentKiB()
 {
     return statusField("VmRSS");
 }
+
+bool ProcessMemory::resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}

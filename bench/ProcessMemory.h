@@ -8,4 +8,7 @@ namespace ProcessMemory {
 qint64 peakResidentKiB();
 /// VmRSS: the resident set now.
 qint64 residentKiB();
+/// Makes the peak start again from the resident set now (clear_refs), so that the next
+/// peakResidentKiB() belongs to what runs from here on. False when the kernel refuses.
+bool resetPeak();
 } // namespace ProcessMemory

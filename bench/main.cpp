@@ -4,11 +4,14 @@
 //   kontrolnik_bench startup|open|sorted|walk|program DB
 //   kontrolnik_bench csv|xml|pdf|page1 DB OUTPUT
 //   kontrolnik_bench browser20 DB
+//   kontrolnik_bench steps DB OUTPUT-FOLDER   (one line per step of the real program:
+//       "step NAME seconds cpu-seconds stall stall-cpu beats peak-KiB note")
 //   kontrolnik_bench run OUTPUT PROGRAM [ARGUMENTS...]   (a peer, measured from outside)
 
 #include "Aplikace.h"
 #include "BenchItems.h"
 #include "ChildRun.h"
+#include "ProgramSteps.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -57,6 +60,14 @@ int main(int argc, char* argv[])
     const QString output = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     const QString programFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     try {
+        if (item == QLatin1String("steps") && !output.isEmpty()) {
+            for (const StepFigure& step : ProgramSteps::run(database, output))
+                std::printf("step %s %.4f %.4f %.4f %.4f %lld %lld %s\n", step.name.toUtf8().constData(),
+                            step.seconds, step.cpuSeconds, step.stall, step.stallCpu,
+                            static_cast<long long>(step.beats), static_cast<long long>(step.peakKiB),
+                            step.note.toUtf8().constData());
+            return 0;
+        }
         BenchFigure figure;
         if (item == QLatin1String("startup"))
             figure = BenchItems::startUp(database);

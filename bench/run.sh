@@ -4,14 +4,23 @@
 # repetitions each, and prints one table of medians with each time as a ratio to mdb-export on the
 # same file; the table is appended to bench/RESULTS.md with the date and the machine.
 #
-#   bench/run.sh                      all sizes (10,000, 100,000 and 1,000,000 rows)
-#   SIZES="10000 100000" bench/run.sh only those sizes
+# Each size is measured on two layouts of the same rows: "compact" (mdbgen's default, text
+# compressed) and "access" (text stored as a Jet writer without Unicode compression stores it,
+# so more pages to read). A second table gives the steps of the real program (kontrolnik_bench
+# steps): each from the user's click to its result, with the longest time the window's event
+# loop did not turn.
+#
+#   bench/run.sh                      all sizes (10,000, 100,000 and 1,000,000 rows), both layouts
+#   SIZES="10000 100000" LAYOUTS=access bench/run.sh   only those
+#   ITEMS="startup csv" bench/run.sh  only those items (the peers always run)
 #   REPS=5 REPS_LARGE=3 BUILD_DIR=build-bench NOTE="text" bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 sizes=${SIZES:-"10000 100000 1000000"}
+layouts=${LAYOUTS:-"compact access"}
+only_items=${ITEMS:-}
 reps=${REPS:-5}
 reps_large=${REPS_LARGE:-3}
 build=${BUILD_DIR:-build}
@@ -31,13 +40,23 @@ cmake --build "$build" -j2 --target kontrolnik_bench kontrolnik mdbgen >/dev/nul
 bench=$root/$build/bin/kontrolnik_bench
 mdbgen=$root/$build/bin/mdbgen
 
+# The data set of one measurement: "N" (compact layout) or "access/N", a folder under bench/cache.
+datasets=
 for n in $sizes; do
-  if [ ! -f "$cache/$n/Kontrolnik.mdb" ]; then
-    echo "==> Making the demo database of $n rows"
-    mkdir -p "$cache/$n"
-    "$mdbgen" --demo "$cache/$n/Kontrolnik.mdb.part" --rows "$n" --seed 1 --today 2026-12-15
-    mv "$cache/$n/Kontrolnik.mdb.part" "$cache/$n/Kontrolnik.mdb"
-  fi
+  for layout in $layouts; do
+    case $layout in
+      compact) d=$n ;;
+      access) d=access/$n ;;
+      *) echo "run.sh: unknown layout $layout" >&2; exit 1 ;;
+    esac
+    datasets="$datasets $d"
+    if [ ! -f "$cache/$d/Kontrolnik.mdb" ]; then
+      echo "==> Making the demo database $d"
+      mkdir -p "$cache/$d"
+      "$mdbgen" --demo "$cache/$d/Kontrolnik.mdb.part" --rows "$n" --seed 1 --today 2026-12-15 --layout "$layout"
+      mv "$cache/$d/Kontrolnik.mdb.part" "$cache/$d/Kontrolnik.mdb"
+    fi
+  done
 done
 
 export QT_QPA_PLATFORM=offscreen LANG=sk_SK.UTF-8 XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
@@ -45,22 +64,32 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 raw=$out/raw
+steps=$out/steps
 : >"$raw"
+: >"$steps"
 
 # mdb-reader takes minutes and gigabytes on a million rows: there it runs in the first repetition only.
 items_for() {
-  local n=$1 rep=$2
+  local n=$1 rep=$2 item
   echo "mdb-export cat"
   { [ "$n" -lt 1000000 ] || [ "$rep" -eq 1 ]; } && echo "mdb-reader"
-  echo "startup open sorted walk csv xml program browser20"
-  [ "$n" -le 100000 ] && echo "pdf page1"
+  for item in startup open sorted walk csv xml program browser20 pdf page1 steps; do
+    if [ -z "$only_items" ] || [[ " $only_items " == *" $item "* ]]; then echo "$item"; fi
+  done
   return 0
 }
 
-# One measurement: appends "size item seconds cpu-seconds peak-KiB note" to the raw file.
+# One measurement: appends "dataset item seconds cpu-seconds peak-KiB note" to the raw file; the
+# steps of the real program go to the steps file as "dataset step seconds cpu stall stall-cpu peak".
 measure() {
   local n=$1 item=$2 db=$cache/$1/Kontrolnik.mdb line
   case $item in
+    steps)
+      mkdir -p "$out/steps.d"
+      "$bench" steps "$db" "$out/steps.d" 2>/dev/null |
+        awk -v n="$n" '$1 == "step" { print n, $2, $3, $4, $5, $6, $8 }' >>"$steps"
+      rm -rf "$out/steps.d"
+      return ;;
     mdb-export) line=$("$bench" run "$out/export.txt" mdb-export -d '|' "$db" TerminyMereni) ;;
     mdb-reader) line=$("$bench" run /dev/null node "$root/bench/mdbreader-all.mjs" "$db" TerminyMereni) ;;
     cat) line=$("$bench" run /dev/null cat "$db") ;;
@@ -74,13 +103,14 @@ measure() {
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-for n in $sizes; do
+for d in $datasets; do
+  n=${d##*/}
   r=$reps
   [ "$n" -ge 1000000 ] && r=$reps_large
   for ((i = 1; i <= r; i++)); do
-    echo "==> $n rows, repetition $i of $r (load $(cut -d' ' -f1 /proc/loadavg))"
+    echo "==> $d rows, repetition $i of $r (load $(cut -d' ' -f1 /proc/loadavg))"
     for item in $(items_for "$n" "$i"); do
-      measure "$n" "$item"
+      measure "$d" "$item"
     done
   done
 done
@@ -121,21 +151,54 @@ awk -v cache="$cache" '
         sec = median(t[key]); cpu = median(c[key]); kib = median(m[key])
         ratio = 0; if (ref + 0 != 0) ratio = sec / ref
         cratio = 0; if (cref + 0 != 0) cratio = cpu / cref
-        printf "| %s | %d | %d | %.3f s | %.3f | %.3f s | %.3f | %.1f MB | %.2f |\n", names[items[k]], n, runs[key], sec, ratio, cpu, cratio, kib / 1024, kib * 1024 / fsize
+        printf "| %s | %s | %d | %.3f s | %.3f | %.3f s | %.3f | %.1f MB | %.2f |\n", names[items[k]], n, runs[key], sec, ratio, cpu, cratio, kib / 1024, kib * 1024 / fsize
       }
     }
-    for (key in note) { split(key, p, SUBSEP); printf "\nBrowser opened and closed 20 times, %d rows (last run, KiB): %s\n", p[1], note[key] }
+    for (key in note) { split(key, p, SUBSEP); printf "\nBrowser opened and closed 20 times, %s rows (last run, KiB): %s\n", p[1], note[key] }
   }' "$raw" >"$table"
 
-# The report's figures against the delimited export at 100,000 rows: wall time and processor time.
-median_of() { # item column
-  awk -v i="$1" -v col="$2" '$2 == i && $1 == 100000 { print $col }' "$raw" | sort -n |
+# The steps of the real program, against mdb-export of the same file in the same run.
+if [ -s "$steps" ]; then
+  awk -v cache="$cache" '
+    function median(list,   a, k, i, j, v) {
+      k = split(list, a, " ")
+      for (i = 2; i <= k; i++) { v = a[i]; j = i - 1; while (j > 0 && a[j] + 0 > v + 0) { a[j + 1] = a[j]; j-- } a[j + 1] = v }
+      return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
+    }
+    FNR == NR { if ($2 == "mdb-export") { rt[$1] = rt[$1] " " $3; rc[$1] = rc[$1] " " $4 } next }
+    {
+      key = $1 SUBSEP $2
+      t[key] = t[key] " " $3; c[key] = c[key] " " $4; st[key] = st[key] " " $5; sc[key] = sc[key] " " $6
+      m[key] = m[key] " " $7; runs[key]++
+      if (!($1 in seen)) { seen[$1] = 1; sets[++ns] = $1 }
+      if (!($2 in seenStep)) { seenStep[$2] = 1; names[++nn] = $2 }
+    }
+    END {
+      printf "\n| Step of the program | Rows | Runs | Median time | Ratio to mdb-export | CPU time | CPU ratio | Longest stall | Longest stall, CPU | Peak RSS | RSS / file size |\n"
+      printf "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n"
+      for (s = 1; s <= ns; s++) {
+        d = sets[s]
+        cmd = "stat -c %s " cache "/" d "/Kontrolnik.mdb"; cmd | getline fsize; close(cmd)
+        ref = median(rt[d]); cref = median(rc[d])
+        for (k = 1; k <= nn; k++) {
+          key = d SUBSEP names[k]
+          if (!(key in runs)) continue
+          sec = median(t[key]); cpu = median(c[key]); kib = median(m[key])
+          printf "| %s | %s | %d | %.3f s | %.3f | %.3f s | %.3f | %.3f s | %.3f s | %.1f MB | %.2f |\n", names[k], d, runs[key], sec, ref ? sec / ref : 0, cpu, cref ? cpu / cref : 0, median(st[key]), median(sc[key]), kib / 1024, kib * 1024 / fsize
+        }
+      }
+    }' "$raw" "$steps" >>"$table"
+fi
+
+# The whole report's PDF against the delimited export of the same file: wall time and processor time.
+median_of() { # dataset item column
+  awk -v d="$1" -v i="$2" -v col="$3" '$2 == i && $1 == d { print $col }' "$raw" | sort -n |
     awk '{ a[NR] = $1 } END { if (NR) print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'
 }
-for item in page1 pdf; do
-  v=$(median_of $item 3) vc=$(median_of $item 4) r=$(median_of csv 3) rc=$(median_of csv 4)
+for d in $datasets; do
+  v=$(median_of "$d" pdf 3) vc=$(median_of "$d" pdf 4) r=$(median_of "$d" csv 3) rc=$(median_of "$d" csv 4)
   if [ -n "$v" ] && [ -n "$r" ]; then
-    printf '\nReport %s at 100,000 rows: %s × the delimited export'"'"'s time (processor time: %s ×)\n' "$item" \
+    printf '\nReport to PDF, %s: %s × the delimited export'"'"'s time (processor time: %s ×)\n' "$d" \
       "$(awk -v a="$v" -v b="$r" 'BEGIN { printf "%.2f", a / b }')" \
       "$(awk -v a="$vc" -v b="$rc" 'BEGIN { printf "%.2f", a / b }')" >>"$table"
   fi
@@ -150,7 +213,7 @@ dirty=$(git diff --quiet HEAD 2>/dev/null || echo " + uncommitted changes")
   echo "## bench/run.sh, $(date -u '+%Y-%m-%d %H:%M UTC')${note:+: $note}"
   echo
   echo "Machine: $(nproc) cores ($cpu), $mem. Commit $commit$dirty. Load before $load_before, after $load_after."
-  echo "Repetitions: $reps (1,000,000 rows: $reps_large); medians."
+  echo "Repetitions: $reps (1,000,000 rows: $reps_large); medians. Layouts: $layouts."
   echo
   cat "$table"
 } | tee -a bench/RESULTS.md
