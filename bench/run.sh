@@ -12,7 +12,8 @@
 #
 #   bench/run.sh                      all sizes (10,000, 100,000 and 1,000,000 rows), both layouts
 #   SIZES="10000 100000" LAYOUTS=access bench/run.sh   only those
-#   ITEMS="startup csv" bench/run.sh  only those items (the peers always run)
+#   ITEMS="startup csv" bench/run.sh  only those items (mdb-export and cat always run, mdb-reader
+#                                     only when named)
 #   REPS=5 REPS_LARGE=3 BUILD_DIR=build-bench NOTE="text" bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +36,8 @@ if [ ! -d tests/node/node_modules/mdb-reader ]; then
 fi
 
 echo "==> Building in $build"
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$build" -j2 --target kontrolnik_bench kontrolnik mdbgen >/dev/null
 bench=$root/$build/bin/kontrolnik_bench
 mdbgen=$root/$build/bin/mdbgen
@@ -72,7 +74,9 @@ steps=$out/steps
 items_for() {
   local n=$1 rep=$2 item
   echo "mdb-export cat"
-  { [ "$n" -lt 1000000 ] || [ "$rep" -eq 1 ]; } && echo "mdb-reader"
+  if [ -z "$only_items" ] || [[ " $only_items " == *" mdb-reader "* ]]; then
+    { [ "$n" -lt 1000000 ] || [ "$rep" -eq 1 ]; } && echo "mdb-reader"
+  fi
   for item in startup open sorted walk csv xml program browser20 pdf page1 steps; do
     if [ -z "$only_items" ] || [[ " $only_items " == *" $item "* ]]; then echo "$item"; fi
   done
