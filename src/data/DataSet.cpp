@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "QueryErrors.h"
 #include "ResultSet.h"
+#include "ValueFormatter.h"
 #include "ValueText.h"
 
 #include <algorithm>
@@ -56,6 +57,7 @@ void DataSet::open()
     if (!m_database)
         throw DataError(QStringLiteral("Dataset nemá nastavené pripojenie k databáze."));
     m_result = m_database->execute(m_commandText);
+    m_formatter = std::make_unique<ValueFormatter>();
     m_row = m_result->rowCount() > 0 ? 0 : -1;
     m_eof = m_bof = m_row < 0;
     emit layoutChange();
@@ -194,12 +196,14 @@ Value DataSet::value(int field) const
 
 QString DataSet::text(int field) const
 {
-    return fieldValueText(value(field), fieldDef(field));
+    const Value v = value(field);
+    return isNull(v) ? QString() : m_formatter->text(v, fieldDef(field));
 }
 
 QString DataSet::displayText(int field) const
 {
-    return fieldDisplayText(value(field), fieldDef(field));
+    const Value v = value(field);
+    return isNull(v) ? QString() : m_formatter->displayText(v, fieldDef(field));
 }
 
 QString DataSet::textByName(const QString& name) const
@@ -284,12 +288,14 @@ Value DataSet::valueAt(int row, int field) const
 
 QString DataSet::textAt(int row, int field) const
 {
-    return fieldValueText(valueAt(row, field), fieldDef(field));
+    const Value v = valueAt(row, field);
+    return isNull(v) ? QString() : m_formatter->text(v, fieldDef(field));
 }
 
 QString DataSet::displayTextAt(int row, int field) const
 {
-    return fieldDisplayText(valueAt(row, field), fieldDef(field));
+    const Value v = valueAt(row, field);
+    return isNull(v) ? QString() : m_formatter->displayText(v, fieldDef(field));
 }
 
 DataSet::Bookmark DataSet::bookmark() const

@@ -9,6 +9,7 @@
 
 class Database;
 class ResultSet;
+class ValueFormatter;
 
 /// A read-only data set: the result of one SQL text on a Database, with one current record.
 ///
@@ -58,7 +59,8 @@ public:
 
     /// Values of the current record (NULL on an empty data set).
     Value value(int field) const;
-    /// The field value text (see ValueText.h) of the current record.
+    /// The field value text (see ValueText.h) of the current record, in the locale that was the
+    /// default when the data set was opened.
     QString text(int field) const;
     /// The text a data-bound edit shows for the current record.
     QString displayText(int field) const;
@@ -95,6 +97,8 @@ private:
     Database* m_database = nullptr;
     QString m_commandText;
     std::shared_ptr<ResultSet> m_result;
+    /// Made once per opening: the texts of a million values need no locale of their own.
+    std::unique_ptr<ValueFormatter> m_formatter;
     int m_row = -1; ///< current row from 0, -1 when empty
     bool m_eof = true;
     bool m_bof = true;

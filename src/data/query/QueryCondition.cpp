@@ -339,7 +339,7 @@ QueryCondition::Truth QueryCondition::like(const Node& node, const Value& a, con
     if (!text) {
         FieldDef def;
         def.jetType = node.left.jetType;
-        converted = fieldValueText(a, def);
+        converted = m_formatter.text(a, def);
         text = &converted;
     }
     const QString* pattern = std::get_if<QString>(&b);

@@ -2,6 +2,7 @@
 
 #include "SqlStatement.h"
 #include "Value.h"
+#include "ValueFormatter.h"
 
 #include <QCollator>
 #include <QRegularExpression>
@@ -78,4 +79,6 @@ private:
 
     Node m_root;
     QCollator m_collator;
+    /// LIKE on a column that is not text matches its value text.
+    ValueFormatter m_formatter;
 };

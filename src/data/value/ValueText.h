@@ -13,7 +13,8 @@
 /// digits, 7 for Single, no trailing zeros, the locale's decimal separator, an exponent as in
 /// 1E20 only for very large or small values); dates in the locale's short date format and,
 /// unless the time of day is midnight, a space and the long time format (hours, minutes and
-/// seconds, no time zone). The locale defaults to QLocale().
+/// seconds, no time zone). The locale defaults to QLocale(). Each call looks its locale's
+/// formatter up: code that formats many values keeps a ValueFormatter of its own.
 QString fieldValueText(const Value& value, const FieldDef& def, const QLocale& locale = QLocale());
 
 /// The text a data-bound edit shows: the field value text, currency in the locale's currency
