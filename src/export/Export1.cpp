@@ -38,7 +38,8 @@ void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootN
 {
     QString failure;
     try {
-        // A large export takes seconds without repainting: the cursor says why. It is restored
+        // A large export takes seconds: the cursor says why, and the windows repaint meanwhile,
+        // while no user command can run and move or close the data set. The cursor is restored
         // before any message is shown.
         BusyCursor busy;
         XmlElement root(rootName);
@@ -47,6 +48,8 @@ void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootN
                 PridejAtribut(root, attributes->at(i), attributes->at(i + 1));
         }
         XmlWriter writer(dataSet, std::move(root));
+        EventPump events;
+        writer.setAfterRecord([&events] { events.step(); });
         if (!writer.check())
             throw ExportError(writer.errorString());
 

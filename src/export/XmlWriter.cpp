@@ -218,6 +218,8 @@ bool XmlWriter::write(QIODevice& device)
         for (int row = 0; row < rows; ++row) {
             if (fieldCount == 0) {
                 out.append("  <zaznam/>\r\n");
+                if (m_afterRecord)
+                    m_afterRecord();
                 continue;
             }
             out.append("  <zaznam>\r\n");
@@ -238,6 +240,8 @@ bool XmlWriter::write(QIODevice& device)
                 m_error = out.errorString();
                 return false;
             }
+            if (m_afterRecord)
+                m_afterRecord();
         }
         out.append("</");
         append(out, m_root.name().toUtf8());

@@ -3,6 +3,7 @@
 #include "XmlElement.h"
 
 #include <QString>
+#include <functional>
 
 class DataSet;
 class QIODevice;
@@ -18,6 +19,9 @@ class XmlWriter
 public:
     XmlWriter(DataSet& dataSet, XmlElement root);
 
+    /// Called after each record is written.
+    void setAfterRecord(std::function<void()> afterRecord) { m_afterRecord = std::move(afterRecord); }
+
     /// Checks that the root, its attributes and the fields can be written: their names must be
     /// XML names. False with errorString() otherwise. Call before the file is created.
     bool check();
@@ -30,5 +34,6 @@ public:
 private:
     DataSet& m_dataSet;
     XmlElement m_root;
+    std::function<void()> m_afterRecord;
     QString m_error;
 };

@@ -33,7 +33,7 @@ private slots:
     void invalidNamesWriteNothing();
     void xmlNames_data();
     void xmlNames();
-    void walkKeepsPositionWithoutRunningEvents();
+    void walkKeepsPositionWhileWindowsRepaint();
     void deviceFailureIsReported();
 
 private:
@@ -312,23 +312,36 @@ void TestXmlExport::xmlNames()
     QCOMPARE(XmlElement::isValidName(name), valid);
 }
 
-void TestXmlExport::walkKeepsPositionWithoutRunningEvents()
+void TestXmlExport::walkKeepsPositionWhileWindowsRepaint()
 {
     OpenTable table(QStringLiteral("Hodnoty"));
     DataSet& dataSet = table.dataSet();
     dataSet.setRecNo(4);
     QSignalSpy changes(&dataSet, &DataSet::dataChange);
-    bool timerRan = false;
-    QTimer::singleShot(0, this, [&] { timerRan = true; });
 
+    // A timer stands for the window system's paint requests: a long export must let them run,
+    // with the views suspended and the data set held still.
+    bool exporting = false;
+    bool ranDuringExport = false;
+    bool viewsSuspended = false;
+    int recNoDuringExport = 0;
+    QTimer::singleShot(0, this, [&] {
+        ranDuringExport = exporting;
+        viewsSuspended = dataSet.controlsDisabled();
+        recNoDuringExport = dataSet.recNo();
+    });
+
+    exporting = true;
     ExportDoXML(dataSet, target(QStringLiteral("poloha.xml")), QStringLiteral("data"), nullptr);
+    exporting = false;
 
-    QVERIFY(!timerRan);
+    QVERIFY(ranDuringExport);
+    QVERIFY(viewsSuspended);
+    QCOMPARE(recNoDuringExport, 4);
     QCOMPARE(dataSet.recNo(), 4);
     QVERIFY(!dataSet.controlsDisabled());
     QCOMPARE(changes.count(), 1);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-    QTRY_VERIFY(timerRan);
 }
 
 void TestXmlExport::deviceFailureIsReported()
