@@ -44,6 +44,7 @@ constexpr ModuleTexts Slovak = {
     .pdfSaveFailed = "Súbor \"%1\" sa nepodarilo uložiť: %2",
     .printFailed = "Tlač sa nepodarila.",
     .rendering = "Pripravuje sa strana %1 z %2...",
+    .countingPages = "Počítajú sa strany zostavy...",
     .cancel = "Zrušiť",
 
     .searchTitle = "Hľadať",
@@ -101,6 +102,7 @@ constexpr ModuleTexts Czech = {
     .pdfSaveFailed = "Soubor \"%1\" se nepodařilo uložit: %2",
     .printFailed = "Tisk se nezdařil.",
     .rendering = "Připravuje se strana %1 z %2...",
+    .countingPages = "Počítají se strany sestavy...",
     .cancel = "Zrušit",
 
     .searchTitle = "Hledat",

@@ -52,6 +52,7 @@ struct ModuleTexts
     const char* pdfSaveFailed; ///< %1 path, %2 reason
     const char* printFailed;
     const char* rendering; ///< progress text
+    const char* countingPages;
     const char* cancel;
 
     // Search

@@ -109,12 +109,17 @@ void PageView::showLastPage()
 {
     if (m_failed)
         return;
-    try {
-        BusyCursor busy;
-        m_report.pageCount();
-    } catch (const std::exception& error) {
-        fail(error);
-        return;
+    if (m_completeLayout) {
+        if (!m_completeLayout())
+            return;
+    } else {
+        try {
+            BusyCursor busy;
+            m_report.pageCount();
+        } catch (const std::exception& error) {
+            fail(error);
+            return;
+        }
     }
     layoutProgressed();
     showPage(m_report.readyPages() - 1);

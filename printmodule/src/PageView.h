@@ -23,12 +23,15 @@ public:
     {
         m_onError = std::move(handler);
     }
+    /// Lays out the rest of the report before the last page is shown; false when it did not
+    /// (cancelled, or the data could not be read). Without one the view does it with the wait cursor.
+    void setLayoutCompleter(std::function<bool()> completer) { m_completeLayout = std::move(completer); }
     /// Called when the page at the top of the view changes.
     void setPageChangeHandler(std::function<void(int)> handler) { m_onPageChange = std::move(handler); }
 
     int currentPage() const;
     void showPage(int page);
-    /// Completes the report's layout (with the wait cursor) and shows its last page.
+    /// Completes the report's layout and shows its last page.
     void showLastPage();
     /// Called when more of the report has been laid out: the pages grow, and once the layout is
     /// complete the pages shown are painted again with the page total.
@@ -70,4 +73,5 @@ private:
     int m_lastNotifiedPage = -1;
     std::function<void(const std::exception&)> m_onError;
     std::function<void(int)> m_onPageChange;
+    std::function<bool()> m_completeLayout;
 };

@@ -8,6 +8,7 @@
 #include "PageView.h"
 #include "Report.h"
 #include "ReportOutput.h"
+#include "WorkProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -36,27 +36,21 @@ class OutputProgress
 public:
     OutputProgress(QWidget* parent, const ModuleTexts& texts, int pages)
         : m_texts(texts), m_pages(pages),
-          m_dialog(qs(texts.rendering).arg(1).arg(pages), qs(texts.cancel), 0, pages, parent)
-    {
-        m_dialog.setObjectName(qs("Tp07_Prubeh"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(800);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-    }
+          m_progress(parent, "Tp07_Prubeh", qs(texts.rendering).arg(1).arg(pages), qs(texts.cancel), 0, pages,
+                     800)
+    {}
 
     bool operator()(int done)
     {
-        m_dialog.setValue(done);
         if (done % 10 == 0)
-            m_dialog.setLabelText(qs(m_texts.rendering).arg(done + 1).arg(m_pages));
-        return !m_dialog.wasCanceled();
+            m_progress.setLabelText(qs(m_texts.rendering).arg(done + 1).arg(m_pages));
+        return m_progress.step(done);
     }
 
 private:
     const ModuleTexts& m_texts;
     int m_pages;
-    QProgressDialog m_dialog;
+    WorkProgress m_progress;
 };
 
 QString suggestedFileName(const QString& title)
@@ -136,6 +130,7 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
 
     m_view->setPageChangeHandler([this](int page) { updatePageLabel(page); });
     m_view->setErrorHandler([this](const std::exception& error) { fail(error); });
+    m_view->setLayoutCompleter([this] { return completeLayout(); });
     updatePageLabel(0);
 
     m_layoutTimer = new QTimer(this);
@@ -192,9 +187,20 @@ void PreviewDialog::continueLayout()
 
 bool PreviewDialog::completeLayout()
 {
+    if (m_report.layoutComplete())
+        return true;
     try {
-        BusyCursor busy;
-        m_report.pageCount();
+        // Counting the pages of a million records takes a while: the windows repaint meanwhile,
+        // and the user may give up.
+        const int records = m_report.recordCount();
+        WorkProgress progress(this, "Tp07_Strankovani", qs(m_texts.countingPages), qs(m_texts.cancel), 0,
+                              records, 800);
+        while (!m_report.continueLayout(LayoutStep)) {
+            if (!progress.step(m_report.recordsLaidOut())) {
+                m_view->layoutProgressed();
+                return false;
+            }
+        }
     } catch (const std::exception& error) {
         m_layoutTimer->stop();
         m_view->fail(error);

@@ -42,6 +42,8 @@ public:
     /// Lays out until page (from 0) is ready or the layout is complete. The data set may throw.
     void layOutPage(int page) const;
     int recordCount() const { return m_layout->recordCount(); }
+    /// Records whose place on the pages is known.
+    int recordsLaidOut() const { return m_layout->recordsLaidOut(); }
     QPageLayout::Orientation orientation() const { return m_template.orientation; }
     /// The page's size in page units.
     QSizeF pageSize() const { return m_geometry->page; }

@@ -53,6 +53,7 @@ public:
     int firstItem(int page) const { return m_pageStarts[std::size_t(page)]; }
     int endItem(int page) const;
     int recordCount() const { return m_recordCount; }
+    int recordsLaidOut() const { return m_groupLevels == 0 ? m_recordCount : m_rowsRead; }
     int groupLevels() const { return m_groupLevels; }
     /// How many outer group levels a page repeats at its top because it starts inside them.
     int continuedLevels(int page) const;

@@ -7,6 +7,7 @@
 #include "ModuleTexts.h"
 #include "TextMatcher.h"
 #include "Tp07.h"
+#include "WorkProgress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
@@ -106,25 +106,18 @@ bool SearchDialog::search(bool fromStart)
         const int count = m_data.recordCount();
         // recNo counts from 1, so as a row index it is already the record after the current one.
         const int start = fromStart ? 0 : std::max(0, m_data.recNo());
-        // Shown only when the search takes long (a million records), so it can be stopped.
-        QProgressDialog progress(qs(m_texts.searching), qs(m_texts.cancel), start, std::max(start, count),
-                                 this);
-        progress.setObjectName(qs("Tp07_HledaniPrubeh"));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(1000);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
+        // Shown only when the search takes long (a million records), so it can be stopped; the
+        // windows repaint meanwhile.
+        WorkProgress progress(this, "Tp07_HledaniPrubeh", qs(m_texts.searching), qs(m_texts.cancel), start,
+                              std::max(start, count), 1000);
         for (int row = start; row < count && hit < 0; ++row) {
+            if ((row - start) % ProgressInterval == 0 && !progress.step(row)) {
+                cancelled = true;
+                break;
+            }
             for (const int field : fields) {
                 if (matcher.matches(m_data.text(row, field))) {
                     hit = row;
-                    break;
-                }
-            }
-            if ((row - start) % ProgressInterval == ProgressInterval - 1) {
-                progress.setValue(row);
-                if (progress.wasCanceled()) {
-                    cancelled = true;
                     break;
                 }
             }

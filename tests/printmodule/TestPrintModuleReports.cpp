@@ -590,9 +590,13 @@ private slots:
                  QTimer::singleShot(0, save, &QAction::trigger);
              }},
             saveInFileDialog(m_dir.filePath(QStringLiteral("náhľad")), QStringLiteral("náhľad.pdf"), &saved),
-            {named(QStringLiteral("Tp07_Nahled")),
+            // The windows repaint while the file is written (timers too): the preview is back once
+            // the file is there.
+            {[&](QWidget* w) {
+                 return w->objectName() == QStringLiteral("Tp07_Nahled") && QFile::exists(saved);
+             },
              [&](QWidget* preview) {
-                 savedWhileOpen = QFile::exists(saved);
+                 savedWhileOpen = true;
                  preview->findChild<QAction*>(QStringLiteral("Akce_Zavrit"))->trigger();
              }},
         });

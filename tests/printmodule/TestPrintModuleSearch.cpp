@@ -267,6 +267,37 @@ private slots:
         QCOMPARE(data.dataSet.recNo(), 10);
     }
 
+    // A search lets the windows repaint while it reads, also before its progress box would show.
+    void windowsRepaintDuringSearch()
+    {
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        WatchedDataSet watched(adapter);
+        qint64 readsWhenTimerRan = -1;
+        ModalSteps steps({
+            {named(u"Tp07_Hledani"_s),
+             [&](QWidget* dialog) {
+                 dialog->findChild<QLineEdit*>(u"Ed_HledanyText"_s)->setText(u"nikde nič také"_s);
+                 QTimer::singleShot(0, dialog, [&, dialog] {
+                     watched.resetReads();
+                     QTimer::singleShot(0, dialog, [&] { readsWhenTimerRan = watched.reads(); });
+                     dialog->findChild<QPushButton*>(u"Tl_OdZacatku"_s)->click();
+                     dialog->findChild<QPushButton*>(u"Tl_Zavrit"_s)->click();
+                 });
+             }},
+        });
+        Boxes boxes;
+        void* module =
+            dlopen(QFile::encodeName(binDir() + u"TP07_SLOV.so"_s).constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY(module);
+        reinterpret_cast<Tp07Hledat>(dlsym(module, "Hledat"))(qApp, &watched);
+        dlclose(module);
+        QVERIFY(steps.allDone());
+        QCOMPARE(boxes.texts, QStringList{u"Hľadaný text \"nikde nič také\" sa nenašiel."_s});
+        QVERIFY(readsWhenTimerRan >= 0);
+        QVERIFY2(readsWhenTimerRan < watched.reads(), qPrintable(QString::number(readsWhenTimerRan)));
+    }
+
     // Searching an empty data set finds nothing and says so.
     void emptyDataSet()
     {
