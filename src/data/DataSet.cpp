@@ -298,6 +298,19 @@ QString DataSet::displayTextAt(int row, int field) const
     return isNull(v) ? QString() : m_formatter->displayText(v, fieldDef(field));
 }
 
+void DataSet::readTexts(int first, int end, std::span<const int> fields, TextForm form,
+                        const RecordTextVisitor& visit) const
+{
+    requireOpen();
+    for (const int field : fields)
+        fieldDef(field);
+    first = std::max(first, 0);
+    end = std::min(end, m_result->rowCount());
+    if (first >= end)
+        return;
+    QueryErrors::guarded([&] { m_result->readTexts(first, end, fields, form, *m_formatter, visit); });
+}
+
 DataSet::Bookmark DataSet::bookmark() const
 {
     requireOpen();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldType.h"
+#include "RecordTexts.h"
 #include "Value.h"
 
 #include <QObject>
@@ -73,6 +74,14 @@ public:
     Value valueAt(int row, int field) const;
     QString textAt(int row, int field) const;
     QString displayTextAt(int row, int field) const;
+
+    /// Walks the records from `first` up to `end` (rows from 0, clamped to the data set) without
+    /// moving the current record: visit sees each record's texts of `fields` in the given form
+    /// (see RecordTextVisitor). Far faster than textAt() for each value when many records are
+    /// read: the file is read in runs of pages and no text needs memory of its own. Throws
+    /// DataError; visit may stop the walk by returning false.
+    void readTexts(int first, int end, std::span<const int> fields, TextForm form,
+                   const RecordTextVisitor& visit) const;
 
     Bookmark bookmark() const;
     void gotoBookmark(Bookmark bookmark);

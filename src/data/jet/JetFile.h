@@ -30,6 +30,23 @@ struct JetColumn
     int textChars = 0;
 };
 
+/// One row as JetTable::readRows() hands it out: its columns decoded as they are asked for.
+class JetRow
+{
+public:
+    /// The value of a column, as JetTable::value() decodes it.
+    virtual Value value(int column) const = 0;
+    /// The text of a Text or Memo column into `out`, reusing its memory; false (and `out` left
+    /// as it was) when the value is NULL.
+    virtual bool text(int column, QString& out) const = 0;
+
+protected:
+    ~JetRow() = default;
+};
+
+/// Sees the rows JetTable::readRows() reads: `index` counts them from 0. False stops the reading.
+using JetRowVisitor = std::function<bool(std::size_t index, const JetRow& row)>;
+
 /// A stored table. Rows are numbered from 0 in storage order (the order of the table's data pages
 /// in its usage map, rows in row order), deleted rows left out, as other readers return them.
 class JetTable
@@ -61,6 +78,12 @@ public:
     /// with values[i] the value of columns[i]. The fast path for filters, counts and sorting.
     virtual void scan(std::span<const int> columns,
                       const std::function<void(std::size_t row, std::span<const Value> values)>& visit) = 0;
+    /// Reads rows one after another, faster than value() for each of their columns: the rows
+    /// from `first` up to `end` in storage order, or the rows listed in `rows` in that order
+    /// (ascending, as a filter leaves them; any other order reads a page for each row). The row
+    /// handed to visit is valid during the call only. Throws DataError on damage.
+    virtual void readRows(std::size_t first, std::size_t end, const JetRowVisitor& visit) = 0;
+    virtual void readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit) = 0;
     /// Rows are read by value() out of storage order until the matching endOutOfOrderReads(), and
     /// the file's page cache may grow for it.
     virtual void beginOutOfOrderReads() {}

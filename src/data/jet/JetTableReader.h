@@ -37,6 +37,8 @@ public:
     Value value(std::size_t row, int column) override;
     void scan(std::span<const int> columns,
               const std::function<void(std::size_t row, std::span<const Value> values)>& visit) override;
+    void readRows(std::size_t first, std::size_t end, const JetRowVisitor& visit) override;
+    void readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit) override;
     void beginOutOfOrderReads() override;
     void endOutOfOrderReads() override;
 
@@ -51,6 +53,8 @@ private:
     void countRows();
     void checkColumns(std::span<const int> columns) const;
     void openRow(std::uint32_t locator);
+    /// Reads `count` rows, the i-th being table row rowAt(i), through runs of consecutive pages.
+    template <class RowAt> void readSequence(std::size_t count, RowAt rowAt, const JetRowVisitor& visit);
 
     PageReader& m_pages;
     const JetFormat& m_format;
@@ -63,6 +67,8 @@ private:
     std::vector<std::uint32_t> m_dataPages; ///< pages holding at least one row, ascending
     std::size_t m_damagedRows = 0;
     bool m_pagesMissing = false;
+
+    std::vector<std::uint8_t> m_runPages; ///< the pages readRows() has read at once
 
     JetRowCracker m_cracker;     ///< over the open row
     PageReader::Page m_openPage; ///< the page of the open row, held while it is open

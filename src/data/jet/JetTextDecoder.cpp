@@ -99,11 +99,26 @@ QString JetTextDecoder::decode(const std::uint8_t* data, std::size_t length) con
 
 QString JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length)
 {
+    QString text;
+    decodeUnicode(data, length, text);
+    return text;
+}
+
+void JetTextDecoder::decode(const std::uint8_t* data, std::size_t length, QString& out) const
+{
+    if (m_jet3)
+        out = decodeEightBit(data, length);
+    else
+        decodeUnicode(data, length, out);
+}
+
+void JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length, QString& out)
+{
     // The marker alone is an empty compressed text (as libmdb and Access read it). Characters
     // outside the BMP stay as their surrogate pairs.
     if (length >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        QString text(static_cast<qsizetype>(length - 2), Qt::Uninitialized);
-        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        out.resize(static_cast<qsizetype>(length - 2));
+        char16_t* text = reinterpret_cast<char16_t*>(out.data());
         qsizetype n = 0;
         bool compressed = true;
         std::size_t i = 2;
@@ -112,23 +127,22 @@ QString JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t leng
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                out[n++] = data[i++];
+                text[n++] = data[i++];
             } else if (length - i >= 2) {
-                out[n++] = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+                text[n++] = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
                 i += 2;
             } else {
                 break;
             }
         }
-        text.truncate(n);
-        return text;
+        out.truncate(n);
+        return;
     }
     const qsizetype chars = static_cast<qsizetype>(length / 2);
-    QString text(chars, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    out.resize(chars);
+    char16_t* text = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < chars; ++i)
-        out[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-    return text;
+        text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
 }
 
 QString JetTextDecoder::decodeEightBit(const std::uint8_t* data, std::size_t length) const

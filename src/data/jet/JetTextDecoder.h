@@ -18,8 +18,11 @@ public:
     JetTextDecoder& operator=(const JetTextDecoder&) = delete;
 
     QString decode(const std::uint8_t* data, std::size_t length) const;
+    /// The same into `out`, whose memory is reused when it is large enough.
+    void decode(const std::uint8_t* data, std::size_t length, QString& out) const;
 
     static QString decodeUnicode(const std::uint8_t* data, std::size_t length);
+    static void decodeUnicode(const std::uint8_t* data, std::size_t length, QString& out);
 
 private:
     QString decodeEightBit(const std::uint8_t* data, std::size_t length) const;

@@ -96,6 +96,31 @@ Value JetValueReader::read(const JetColumn& column, const std::uint8_t* row, con
     }
 }
 
+bool JetValueReader::readText(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
+                              QString& out) const
+{
+    if (span.null)
+        return false;
+    const std::uint8_t* bytes = row + span.start;
+    if (column.type == JetType::Text) {
+        m_text.decode(bytes, static_cast<std::size_t>(span.size), out);
+        return true;
+    }
+    if (span.size == 0) {
+        out.truncate(0);
+        return true;
+    }
+    if (longValueHeaderValid(bytes, span.size) && bytes[3] == Inline) {
+        // Short memos are kept in the row: decoded from there without a copy.
+        m_text.decode(bytes + LongValueHeader, JetBytes::u32(bytes) & 0x00FFFFFF, out);
+        return true;
+    }
+    const QByteArray stored = longValue(column, bytes, span.size);
+    m_text.decode(reinterpret_cast<const std::uint8_t*>(stored.constData()),
+                  static_cast<std::size_t>(stored.size()), out);
+    return true;
+}
+
 QByteArray JetValueReader::longValue(const JetColumn& column, const std::uint8_t* slot, int size) const
 {
     if (!longValueHeaderValid(slot, size))

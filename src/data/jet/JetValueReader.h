@@ -26,6 +26,9 @@ public:
     /// The value of `column` whose bytes `span` locates in `row`. Throws DataError when a long
     /// value cannot be read whole.
     Value read(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span) const;
+    /// The text of a Text or Memo value into `out`, reusing its memory; false when it is NULL.
+    bool readText(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
+                  QString& out) const;
 
     /// The 12-byte header of a memo or OLE value in a row of `size` bytes describes a value
     /// that can be read (known storage kind, inline length within the row).

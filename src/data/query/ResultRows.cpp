@@ -2,6 +2,7 @@
 
 #include "DataError.h"
 #include "JetFile.h"
+#include "ValueFormatter.h"
 
 #include <algorithm>
 #include <limits>
@@ -52,4 +53,58 @@ Value ResultRows::value(int row, int field)
         m_cacheStamp[f] = m_generation;
     }
     return m_cache[f];
+}
+
+void ResultRows::readTexts(int first, int end, std::span<const int> fields, TextForm form,
+                           const ValueFormatter& formatter, const RecordTextVisitor& visit)
+{
+    if (end <= first)
+        return;
+    if (m_outOfOrder) {
+        ResultSet::readTexts(first, end, fields, form, formatter, visit);
+        return;
+    }
+    // Per field asked for: where its text comes from. Stored text is its own text in both forms.
+    enum class Source : quint8 { Kept, Text, Formatted };
+    std::vector<Source> sources(fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const std::size_t f = std::size_t(fields[k]);
+        const int type = m_fields[f].jetType;
+        sources[k] = m_retainedByField[f]                             ? Source::Kept
+                     : type == JetType::Text || type == JetType::Memo ? Source::Text
+                                                                      : Source::Formatted;
+    }
+    std::vector<QString> texts(fields.size());
+    std::vector<QStringView> views(fields.size());
+    const auto format = [&](QString& out, const Value& v, const FieldDef& def) {
+        out.truncate(0);
+        if (form == TextForm::Value)
+            formatter.appendText(out, v, def);
+        else
+            formatter.appendDisplayText(out, v, def);
+    };
+    const JetRowVisitor fill = [&](std::size_t index, const JetRow& row) {
+        const int resultRow = first + int(index);
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const std::size_t f = std::size_t(fields[k]);
+            switch (sources[k]) {
+            case Source::Kept:
+                format(texts[k], m_retainedByField[f]->value(std::size_t(resultRow)), m_fields[f]);
+                break;
+            case Source::Text:
+                if (!row.text(m_columns[f], texts[k]))
+                    texts[k].truncate(0);
+                break;
+            case Source::Formatted:
+                format(texts[k], row.value(m_columns[f]), m_fields[f]);
+                break;
+            }
+            views[k] = texts[k];
+        }
+        return visit(resultRow, views);
+    };
+    if (m_rows)
+        m_table->readRows(std::span<const quint32>(m_rows->data() + first, std::size_t(end - first)), fill);
+    else
+        m_table->readRows(std::size_t(first), std::size_t(end), fill);
 }

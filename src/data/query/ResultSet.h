@@ -1,12 +1,15 @@
 #pragma once
 
 #include "FieldType.h"
+#include "RecordTexts.h"
 #include "Value.h"
 
 #include <vector>
 
 /// The result of one query: its fields and rows. Values are read on demand by row (from 0) and
 /// field; a result never changes once made.
+class ValueFormatter;
+
 class ResultSet
 {
 public:
@@ -18,6 +21,10 @@ public:
     /// The value of one field of one row; both in range. Throws DataError when the file cannot
     /// be read there.
     virtual Value value(int row, int field) = 0;
+    /// The texts of `fields` (in range) of the rows from `first` up to `end` (in range), one row
+    /// after another, formatted by `formatter`; see RecordTextVisitor. Throws DataError as value().
+    virtual void readTexts(int first, int end, std::span<const int> fields, TextForm form,
+                           const ValueFormatter& formatter, const RecordTextVisitor& visit);
 
 protected:
     explicit ResultSet(std::vector<FieldDef> fields) : m_fields(std::move(fields)) {}

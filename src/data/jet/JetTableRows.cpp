@@ -1,0 +1,109 @@
+// JetTableReader's reading of many rows one after another (readRows): pages are read in runs of
+// consecutive pages, each row cracked once, and its columns decoded only as they are asked for.
+
+#include "JetTableReader.h"
+
+#include "DataError.h"
+#include "JetDataPage.h"
+#include "JetErrors.h"
+#include "JetFormat.h"
+#include "PageReader.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t MaxRunPages = 32;
+
+/// The row being visited, over the bytes of its page.
+class RowOnPage final : public JetRow
+{
+public:
+    RowOnPage(const JetRowCracker& cracker, const JetValueReader& values,
+              const std::vector<JetColumn>& columns, const QString& table)
+        : m_cracker(cracker), m_values(values), m_columns(columns), m_table(table)
+    {}
+
+    Value value(int column) const override
+    {
+        return m_values.read(m_columns[std::size_t(column)], m_cracker.row(), span(column));
+    }
+
+    bool text(int column, QString& out) const override
+    {
+        return m_values.readText(m_columns[std::size_t(column)], m_cracker.row(), span(column), out);
+    }
+
+private:
+    JetValueSpan span(int column) const
+    {
+        if (column < 0 || std::size_t(column) >= m_columns.size())
+            throw DataError(QStringLiteral("Tabuľka „%1“ nemá stĺpec číslo %2.").arg(m_table).arg(column));
+        JetValueSpan found;
+        if (!m_cracker.span(column, found))
+            JetErrors::changedWhileReading(m_table);
+        return found;
+    }
+
+    const JetRowCracker& m_cracker;
+    const JetValueReader& m_values;
+    const std::vector<JetColumn>& m_columns;
+    const QString& m_table;
+};
+
+} // namespace
+
+template <class RowAt>
+void JetTableReader::readSequence(std::size_t count, RowAt rowAt, const JetRowVisitor& visit)
+{
+    const std::size_t rows = rowCount();
+    const std::size_t pageSize = static_cast<std::size_t>(m_format.pageSize);
+    if (m_runPages.size() < MaxRunPages * pageSize)
+        m_runPages.resize(MaxRunPages * pageSize);
+    // A cracker of its own: the row value() keeps open stays as it is.
+    JetRowCracker cracker(m_format, m_def);
+    const RowOnPage row(cracker, m_values, m_def.columns, m_def.name);
+    std::uint32_t runFirst = 0;
+    std::uint32_t runCount = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t tableRow = rowAt(i);
+        if (tableRow >= rows)
+            throw DataError(
+                QStringLiteral("Tabuľka „%1“ nemá riadok číslo %2.").arg(m_def.name).arg(tableRow + 1));
+        const std::uint32_t locator = m_rows[tableRow];
+        const std::uint32_t pageNumber = locator >> 8;
+        if (pageNumber < runFirst || pageNumber - runFirst >= runCount) {
+            // The run: this page and the table's data pages that follow it without a gap.
+            const auto at = std::lower_bound(m_dataPages.begin(), m_dataPages.end(), pageNumber);
+            std::uint32_t run = 1;
+            while (at + run < m_dataPages.end() && run < MaxRunPages && at[run] == pageNumber + run)
+                ++run;
+            m_pages.readPages(pageNumber, run, m_runPages.data());
+            runFirst = pageNumber;
+            runCount = run;
+        }
+        const std::uint8_t* page = m_runPages.data() + std::size_t(pageNumber - runFirst) * pageSize;
+        const int r = static_cast<int>(locator & 0xFF);
+        JetDataPage::RowBounds bounds;
+        if (page[0] != JetDataPage::DataPageType || r >= JetDataPage::rowCount(m_format, page) ||
+            !JetDataPage::rowBounds(m_format, page, r, bounds) ||
+            !cracker.open(page + bounds.start, bounds.end - bounds.start))
+            JetErrors::changedWhileReading(m_def.name);
+        if (!visit(i, row))
+            return;
+    }
+}
+
+void JetTableReader::readRows(std::size_t first, std::size_t end, const JetRowVisitor& visit)
+{
+    if (end <= first)
+        return;
+    readSequence(
+        end - first, [first](std::size_t i) { return first + i; }, visit);
+}
+
+void JetTableReader::readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit)
+{
+    readSequence(
+        rows.size(), [rows](std::size_t i) { return std::size_t(rows[i]); }, visit);
+}
