@@ -235,7 +235,7 @@ void PdfReportWriter::endPage()
     write(dictionary);
 }
 
-bool PdfReportWriter::finish(const QString& title, const QString& creator)
+bool PdfReportWriter::finish(const QString& title, const QString& creator, const QDateTime& created)
 {
     QByteArray fonts;
     const StreamCompressor fontCompressor(FontCompressionLevel);
@@ -270,8 +270,7 @@ bool PdfReportWriter::finish(const QString& title, const QString& creator)
 
     beginObject(InfoObject);
     write("<< /Title " + textString(title) + " /Creator " + textString(creator) + " /CreationDate (D:" +
-          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
-          "Z) >>\nendobj\n");
+          created.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z) >>\nendobj\n");
     beginObject(CatalogObject);
     write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
 

@@ -1,5 +1,6 @@
 #include "ReportOutput.h"
 
+#include "Clock.h"
 #include "ModuleString.h"
 #include "ModuleTexts.h"
 #include "OutputHeap.h"
@@ -55,7 +56,8 @@ OutputResult writeDirect(const Report& report, QIODevice& device, const PageProg
         report.paintPage(writer, page);
         writer.endPage();
     }
-    return writer.finish(report.title(), qs("TP07")) ? OutputResult::Done : OutputResult::Failed;
+    return writer.finish(report.title(), qs("TP07"), Clock::currentDateTimeUtc()) ? OutputResult::Done
+                                                                                  : OutputResult::Failed;
 }
 
 /// The report written through Qt's PDF engine, for fonts our writer cannot embed.

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "Chranene.h"
+#include "Clock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -170,7 +171,7 @@ void TestStartup::failingOverviewQueryIsReported()
 {
     ProgramFolder folder("app_bez_hodnoceni");
     QVERIFY(folder.ok);
-    THlavni::Dnes = [] { return QDate(2024, 1, 31); };
+    const PinnedClock pinned(QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
 
     THlavni window(folder.path());
     ShownBox seen;
@@ -194,7 +195,6 @@ void TestStartup::failingOverviewQueryIsReported()
     QCOMPARE(window.La_RevizeVyhotovil->text(), QString());
     for (QLabel* mark : {window.Im_Vystraha1, window.Im_Vystraha2, window.Im_Vystraha3})
         QVERIFY(!mark->isHidden());
-    THlavni::Dnes = [] { return QDate::currentDate(); };
 }
 
 void TestStartup::closeDisconnects()
