@@ -3,7 +3,6 @@
 #include "Clock.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
@@ -33,11 +32,10 @@ static void expectQuitRequested(THlavni& window)
 {
     QVERIFY(window.UkonceniPozadovane());
     QVERIFY(!window.isVisible());
-    QElapsedTimer clock;
-    clock.start();
-    QTimer::singleShot(5000, qApp, &QCoreApplication::quit);
-    QCOMPARE(QCoreApplication::exec(), 0);
-    QVERIFY2(clock.elapsed() < 4000, "the quit request was not queued");
+    // A quit called before the loop runs would be lost: ending with 0 shows it was queued. The
+    // timer only keeps the test from hanging, and ends the loop with another status.
+    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
+    QVERIFY2(QCoreApplication::exec() == 0, "the quit request was not queued");
 }
 
 void TestStartup::missingDatabase_data()
