@@ -313,6 +313,63 @@ private slots:
         QVERIFY(file.readAll().contains("/CreationDate (D:20240305120000Z)"));
     }
 
+    // The same report written twice is the same file: dated by the program's clock, identified by
+    // what it holds, its font subsets named after their contents.
+    void sameReportSameBytes()
+    {
+        PinnedClock clock(PrintDay);
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Module module("TP07_SLOV.so");
+        const auto write = [&](Tp07DataSet& dataSet, const QString& name) {
+            const QString path = m_dir.filePath(name);
+            const Rendered pdf = renderPdf(module, binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"),
+                                           QStringLiteral("Celkový prehľad"), Parameters, 2, dataSet, path);
+            QFile file(path);
+            return pdf.result == Tp07Result::Ok && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                                  : QByteArray();
+        };
+        const auto matches = [](const QByteArray& pdf, const QString& pattern) {
+            QStringList found;
+            QRegularExpressionMatchIterator it =
+                QRegularExpression(pattern).globalMatch(QString::fromLatin1(pdf));
+            while (it.hasNext())
+                found << it.next().captured(1);
+            found.removeDuplicates();
+            return found;
+        };
+        const auto tags = [&](const QByteArray& pdf) {
+            return matches(pdf, QStringLiteral("/BaseFont /([A-Z]{6})\\+"));
+        };
+        const auto id = [&](const QByteArray& pdf) {
+            return matches(pdf, QStringLiteral("/ID \\[<([0-9A-F]{32})> <\\1>\\]"));
+        };
+
+        const QByteArray first = write(adapter, QStringLiteral("first.pdf"));
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(write(adapter, QStringLiteral("second.pdf")), first);
+        QCOMPARE(tags(first).size(), 2); // regular and bold
+        QCOMPARE(id(first).size(), 1);
+
+        // A second later: another date and identifier, nothing else.
+        clock.advance(1000);
+        const QByteArray later = write(adapter, QStringLiteral("later.pdf"));
+        QVERIFY(later.contains("/CreationDate (D:20240305120001Z)"));
+        QCOMPARE(later.size(), first.size());
+        QCOMPARE(tags(later), tags(first));
+        QVERIFY(id(later) != id(first));
+
+        // Other letters in the regular face: another subset, another tag; the bold one stays.
+        RenamedFirst renamed(adapter, QStringLiteral("Ωμέγα"));
+        const QStringList firstTags = tags(first);
+        const QStringList otherTags = tags(write(renamed, QStringLiteral("other.pdf")));
+        QCOMPARE(otherTags.size(), 2);
+        QCOMPARE(QSet<QString>(otherTags.begin(), otherTags.end())
+                     .intersect(QSet<QString>(firstTags.begin(), firstTags.end()))
+                     .size(),
+                 1);
+    }
+
     void unusualCharacters_data()
     {
         QTest::addColumn<QString>("name");
