@@ -58,8 +58,10 @@ int main(int argc, char* argv[])
     std::unique_ptr<PinnedClock> pinned;
     if (const QByteArray today = qgetenv("KONTROLNIK_BENCH_TODAY"); !today.isEmpty()) {
         const QDate date = QDate::fromString(QString::fromLatin1(today), Qt::ISODate);
-        if (!date.isValid())
-            return usage();
+        if (!date.isValid()) {
+            std::fputs("kontrolnik_bench: KONTROLNIK_BENCH_TODAY is not a date yyyy-mm-dd\n", stderr);
+            return 2;
+        }
         pinned = std::make_unique<PinnedClock>(QDateTime(date, QTime(12, 0), Qt::UTC));
     }
 
