@@ -123,11 +123,13 @@ TableCheck JetTableReader::check()
     check.damagedRows = static_cast<qint64>(m_damagedRows);
     check.pagesMissing = m_pagesMissing;
     check.lostPages = static_cast<qint64>(m_foreignPages);
-    // A stored count that disagrees is no loss by itself, but reason enough to look where a
-    // loss that left no other trace would show, at the price of reading the whole file once.
-    if (check.storedRows != check.readRows)
+    bool everyRow = false;
+    check.indexEntries = indexEntries(everyRow);
+    // A stored count that disagrees is no loss by itself, but reason enough to look where a loss
+    // that left no other trace would show, at the price of reading the whole file once. An index
+    // with an entry for every row has already counted them.
+    if (check.storedRows != check.readRows && !everyRow)
         check.lostPages += static_cast<qint64>(m_uncoveredPages + unlistedPages());
-    check.indexEntries = indexEntries();
     m_check = check;
     return check;
 }
@@ -148,7 +150,7 @@ std::size_t JetTableReader::unlistedPages()
     return unlisted;
 }
 
-qint64 JetTableReader::indexEntries()
+qint64 JetTableReader::indexEntries(bool& everyRow)
 {
     // An index that leaves out NULL keys may hold fewer entries than rows: ask the others first.
     for (const bool allKeys : {true, false}) {
@@ -157,8 +159,10 @@ qint64 JetTableReader::indexEntries()
                 continue;
             try {
                 if (const std::optional<std::size_t> entries =
-                        JetIndexEntries::count(m_pages, m_format, index.rootPage, m_def.definitionPage))
+                        JetIndexEntries::count(m_pages, m_format, index.rootPage, m_def.definitionPage)) {
+                    everyRow = allKeys;
                     return static_cast<qint64>(*entries);
+                }
             } catch (const DataError&) {
                 // A page of the index that cannot be read witnesses nothing.
             }

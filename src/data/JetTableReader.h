@@ -55,7 +55,9 @@ private:
     void countRows();
     void checkColumns(std::span<const int> columns) const;
     std::size_t unlistedPages();
-    qint64 indexEntries();
+    /// Entries of the first index that can be counted, those with an entry for every row first
+    /// (`everyRow` then true); -1 when none can.
+    qint64 indexEntries(bool& everyRow);
     void openRow(std::uint32_t locator);
 
     PageReader& m_pages;

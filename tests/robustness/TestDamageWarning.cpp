@@ -401,7 +401,7 @@ void TestDamageWarning::staleCountIsNoDamage()
         writeProgramFolder(fixture, readWholeFile(u"" KONTROLNIK_FIXTURE_DIR "/"_qs + fixture + u".mdb"_qs));
     QVERIFY(!folder.isEmpty());
     const QString path = folder + u"Kontrolnik.mdb"_qs;
-    {
+    try {
         // The fixture is what it claims: every stored count disagrees with the rows.
         JetFileReader reader(path);
         for (const QString& table : {u"MSysObjects"_qs, u"TerminyMereni"_qs, u"IniTable"_qs}) {
@@ -409,6 +409,8 @@ void TestDamageWarning::staleCountIsNoDamage()
             QVERIFY(stale);
             QVERIFY2(stale->storedRowCount() != stale->rowCount(), qPrintable(table));
         }
+    } catch (const DataError& error) {
+        QFAIL(qPrintable(error.message()));
     }
 
     THlavni hlavni(folder);
