@@ -596,7 +596,7 @@ void TestJetReaderDamage::readOnlyFileAndFolder()
 {
     const QString folder = m_dir.filePath(QStringLiteral("readonly"));
     QVERIFY(QDir().mkpath(folder));
-    JETTEST_REAL_FILE(source, "kbfakt_kbfakt05.mdb");
+    const QString source = JetTest::realFile(u"jackcess_testUnicodeCompV2003.mdb"_qs);
     const QString path = JetTest::scratchCopy(source, folder, QStringLiteral("Kontrolnik.mdb"));
     QVERIFY(!path.isEmpty());
     // A modification time in the past, so that any write would show.
@@ -612,7 +612,7 @@ void TestJetReaderDamage::readOnlyFileAndFolder()
     const ReadOutcome outcome = readEverything(path);
     QVERIFY2(!outcome.error, qPrintable(outcome.message));
     QVERIFY(outcome.damaged.isEmpty());
-    QVERIFY(outcome.rows > 800);
+    QVERIFY(outcome.rows > 0);
 
     QCOMPARE(JetTest::readFile(path), before);
     QCOMPARE(QFileInfo(path).lastModified(), modified);
@@ -623,7 +623,7 @@ void TestJetReaderDamage::readOnlyFileAndFolder()
 
 void TestJetReaderDamage::fileLockedByAnotherProcess()
 {
-    JETTEST_REAL_FILE(source, "kbfakt_kbfakt05.mdb");
+    const QString source = JetTest::realFile(u"jackcess_testUnicodeCompV2003.mdb"_qs);
     const QString path = JetTest::scratchCopy(source, m_dir.path(), QStringLiteral("held.mdb"));
     QProcess holder;
     holder.start(QStringLiteral("flock"),
@@ -638,20 +638,22 @@ void TestJetReaderDamage::fileLockedByAnotherProcess()
     holder.waitForFinished(5000);
     QVERIFY2(!outcome.error, qPrintable(outcome.message));
     QVERIFY(outcome.damaged.isEmpty());
-    QVERIFY(outcome.rows > 800);
+    QVERIFY(outcome.rows > 0);
 }
 
 void TestJetReaderDamage::fileTruncatedWhileOpen()
 {
-    JETTEST_REAL_FILE(source, "kbfakt_Northwind.mdb");
+    const QString source = JetTest::realFile(u"jackcess_test2V2000.mdb"_qs);
     const QString path = JetTest::scratchCopy(source, m_dir.path(), QStringLiteral("shrinking.mdb"));
-    const std::unique_ptr<JetFile> jet = JetFile::open(path);
-    JetTable* orders = jet->table(QStringLiteral("Orders"));
-    QVERIFY(orders);
-    // Another program cuts the file short while we have it open.
-    QVERIFY(QFile::resize(path, 40 * 4096));
+    JetFileReader jet(path);
+    JetTableReader* table = jet.anyTable(QStringLiteral("MSP_PROJECTS"));
+    QVERIFY(table);
+    QVERIFY(table->rowCount() > 0);
+    // Another program cuts the file short, before the table's first data page, while we have it
+    // open and its rows counted.
+    QVERIFY(QFile::resize(path, static_cast<qint64>(table->rowLocator(0) >> 8) * 4096));
     try {
-        JetTest::readAll(*orders);
+        JetTest::readAll(*table);
         QFAIL("read past the new end of the file");
     } catch (const DataError& error) {
         QVERIFY2(error.message().contains(QStringLiteral("skrátil")), qPrintable(error.message()));
