@@ -27,6 +27,9 @@ reps_large=${REPS_LARGE:-3}
 build=${BUILD_DIR:-build}
 cache=$root/bench/cache
 note=${NOTE:-}
+# The demo databases are made for this day and every item runs on it, so the overview counts, the
+# print date and the PDFs are the same from one run to the next.
+export KONTROLNIK_BENCH_TODAY=2026-12-15
 
 for tool in mdb-export node cmake ninja; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing; run scripts/install-deps.sh --tests" >&2; exit 1; }
@@ -56,7 +59,7 @@ for n in $sizes; do
     if [ ! -f "$cache/$d/Kontrolnik.mdb" ]; then
       echo "==> Making the demo database $d"
       mkdir -p "$cache/$d"
-      "$mdbgen" --demo "$cache/$d/Kontrolnik.mdb.part" --rows "$n" --seed 1 --today 2026-12-15 --layout "$layout"
+      "$mdbgen" --demo "$cache/$d/Kontrolnik.mdb.part" --rows "$n" --seed 1 --today "$KONTROLNIK_BENCH_TODAY" --layout "$layout"
       mv "$cache/$d/Kontrolnik.mdb.part" "$cache/$d/Kontrolnik.mdb"
     fi
   done

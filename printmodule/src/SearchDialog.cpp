@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -23,6 +24,9 @@ namespace {
 
 /// How often a long search reports its progress (in records).
 constexpr int ProgressInterval = 256;
+/// The progress shows once the search looks like taking this long: long enough (a million records)
+/// that it should be possible to stop it.
+constexpr int ProgressAfterMs = 1000;
 
 } // namespace
 
@@ -109,7 +113,7 @@ bool SearchDialog::search(bool fromStart)
         // Shown only when the search takes long (a million records), so it can be stopped; the
         // windows repaint meanwhile.
         WorkProgress progress(this, "Tp07_HledaniPrubeh", qs(m_texts.searching), qs(m_texts.cancel), start,
-                              std::max(start, count), 1000);
+                              std::max(start, count), ProgressAfterMs);
         for (int row = start; row < count && hit < 0; ++row) {
             if ((row - start) % ProgressInterval == 0 && !progress.step(row)) {
                 cancelled = true;

@@ -4,12 +4,15 @@
 #include <QProgressDialog>
 #include <QString>
 
-/// Keeps the windows painting during long work in the module and, once the work has taken a
-/// while, shows a progress box whose Cancel stops it.
+/// Keeps the windows painting during long work in the module and, once the work looks like taking
+/// a while, shows a progress box whose Cancel stops it.
 ///
-/// Waiting events run at most every IntervalMs. Until the box is shown they run without user
-/// input, so that no command of the window that started the work can run in the middle of it;
-/// once the box is shown (window-modal), its own event processing lets Cancel be pressed.
+/// Whether the work takes long is judged on the program's clock (Clock::steadyMSecs), the rule of
+/// QProgressDialog: shown once it has run showAfterMs, or earlier once it has run a moment and
+/// what is done so far says the whole will take showAfterMs. Waiting events run at most every
+/// IntervalMs. Until the box is shown they run without user input, so that no command of the
+/// window that started the work can run in the middle of it; once the box is shown
+/// (window-modal), its own event processing lets Cancel be pressed.
 class WorkProgress
 {
 public:
@@ -24,6 +27,10 @@ public:
     const QProgressDialog& dialog() const { return m_dialog; }
 
 private:
+    bool takesLong(int value) const;
+
     QProgressDialog m_dialog;
+    qint64 m_started;
+    int m_showAfterMs;
     QElapsedTimer m_sinceEvents;
 };
