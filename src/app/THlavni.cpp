@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -73,9 +72,6 @@ THlavni::THlavni(const QString& programFolder, QWidget* parent)
     ADODataSet_Funkce = new DataSet(this);
     ADODataSet_Funkce->setObjectName(QStringLiteral("ADODataSet_Funkce"));
     ADODataSet_Funkce->setConnection(&ADOConnection1);
-
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
     vytvorAkce();
     vytvorMenu();

@@ -65,6 +65,7 @@ public:
     QString CestaAplikace;
     Database ADOConnection1;
     DataSet* ADODataSet_Funkce = nullptr;
+    /// The export's save dialog, made when the first export needs it (null until then).
     QFileDialog* SaveDialog1 = nullptr;
 
     QLabel* La_Majitel = nullptr;
