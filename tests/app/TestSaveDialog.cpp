@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -59,8 +60,25 @@ int waitForListing(QFileDialog& dialog, const QString& path, int rows, int limit
     return model->rowCount(folder);
 }
 
+/// Goes to /proc in a save dialog as a user would and prints what the dialog's list made of it.
+void reportListing(QFileDialog& dialog)
+{
+    // Qt lists the remembered folder as the dialog is made, whichever folder it then opens in.
+    dialog.setDirectory(QStringLiteral("/proc"));
+    const int rows = waitForListing(dialog, QStringLiteral("/proc"), 20, 10000);
+    // The list shows folders and the dialog's file types only; kmsg's icon and type are asked of
+    // the provider the listing used.
+    const QFileInfo kmsg(QStringLiteral("/proc/kmsg"));
+    const QAbstractFileIconProvider* icons = dialog.iconProvider();
+    const bool iconShown = icons && !icons->icon(kmsg).isNull();
+    std::printf("DIALOG\t%s\t%d\t%s\t%d\n", qPrintable(dialog.objectName()), rows,
+                icons ? qPrintable(icons->type(kmsg)) : "", int(iconShown));
+    std::fflush(stdout);
+}
+
 /// The child's side: the program's start-up as main() does it, the window shown, then the export
-/// as a user starts it from the data browser. Prints what it saw; a hang shows as no end.
+/// as a user starts it from the data browser, and a report saved as PDF from its preview. Prints
+/// what it saw; a hang shows as no end.
 int runProgram(int& argc, char** argv, const QString& folder)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -81,31 +99,36 @@ int runProgram(int& argc, char** argv, const QString& folder)
     while (clock.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
-    TZobrazeniDat okno(hlavni, &hlavni);
-    okno.show();
-    ModalDriver driver([](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        if (!dialog) {
-            w->close();
+    // Every modal window as it comes: a save dialog is reported and cancelled, the report's
+    // preview is asked to save a PDF once and closed afterwards.
+    bool pdfAsked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
             return;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            reportListing(*dialog);
+            dialog->reject();
+        } else if (modal->objectName() == QStringLiteral("Tp07_Nahled") && !pdfAsked) {
+            pdfAsked = true;
+            if (auto* save = modal->findChild<QAction*>(QStringLiteral("Akce_UlozitPdf")))
+                QTimer::singleShot(0, save, &QAction::trigger);
+        } else {
+            modal->close();
         }
-        // Qt lists the remembered folder as the dialog is made, whichever folder it then opens in;
-        // the user then goes there.
-        dialog->setDirectory(QStringLiteral("/proc"));
-        const int rows = waitForListing(*dialog, QStringLiteral("/proc"), 20, 10000);
-        auto* model = dialog->findChild<QFileSystemModel*>();
-        // The list shows folders and the export's file types only; the dialog's icons and types of
-        // the rest are what the listing asked for before the file types were set.
-        const QFileInfo kmsg(QStringLiteral("/proc/kmsg"));
-        const QAbstractFileIconProvider* icons = dialog->iconProvider();
-        const bool iconShown = icons && !icons->icon(kmsg).isNull();
-        std::printf("DIALOG\t%d\t%s\t%d\n", rows, icons ? qPrintable(icons->type(kmsg)) : "", int(iconShown));
-        std::fflush(stdout);
-        dialog->reject();
     });
-    okno.Akce_Export->trigger();
-    okno.close();
-    std::printf("END\t%d\n", driver.handled() ? 1 : 0);
+    poll.start();
+
+    {
+        TZobrazeniDat okno(hlavni, &hlavni);
+        okno.show();
+        okno.Akce_Export->trigger();
+        okno.close();
+    }
+    hlavni.Akce_Sestava01->trigger();
+    std::printf("END\n");
     std::fflush(stdout);
     return 0;
 }
@@ -141,8 +164,9 @@ void TestSaveDialog::rememberedProcFolder_data()
         << true;
 }
 
-// The real program in a child process with /proc remembered: it shows its window, and the export
-// dialog opens, lists /proc (kmsg included, with a type told by its name) and closes.
+// The real program in a child process with /proc remembered: it shows its window, and the save
+// dialogs of the export and of a report's preview open, list /proc (kmsg included, with a type
+// told by its name) and close.
 void TestSaveDialog::rememberedProcFolder()
 {
     QFETCH(QByteArray, fileDialogGroup);
@@ -153,8 +177,12 @@ void TestSaveDialog::rememberedProcFolder()
     const QString settingsFile = writeSettingsFolder(settings.path(), fileDialogGroup);
     QVERIFY(!settingsFile.isEmpty());
     const QByteArray settingsBefore = readAll(settingsFile);
-    ProgramFolder folder("app_prehled");
-    QVERIFY(folder.ok);
+    ProgramFolder folder;
+    QCOMPARE(QProcess::execute(QStringLiteral(KONTROLNIK_BIN_DIR "/mdbgen"),
+                               {QStringLiteral("--demo"), folder.databasePath(), QStringLiteral("--rows"),
+                                QStringLiteral("30")}),
+             0);
+    QVERIFY(copyPrintModule(folder.path()));
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -173,16 +201,21 @@ void TestSaveDialog::rememberedProcFolder()
     QCOMPARE(process.exitCode(), 0);
 
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(lines.size() == 3, qPrintable(output));
+    QVERIFY2(lines.size() == 4, qPrintable(output));
     // No file dialog exists once the window shows.
     QCOMPARE(lines[0], QStringLiteral("SHOWN\t0"));
-    const QStringList dialog = lines[1].split(QLatin1Char('\t'));
-    QCOMPARE(dialog.size(), 4);
-    QCOMPARE(dialog[0], QStringLiteral("DIALOG"));
-    QVERIFY2(dialog[1].toInt() >= 20, qPrintable(lines[1]));
-    QVERIFY2(!dialog[2].isEmpty(), qPrintable(lines[1]));
-    QCOMPARE(dialog[3], QStringLiteral("1"));
-    QCOMPARE(lines[2], QStringLiteral("END\t1"));
+    // The export's dialog, then the report preview's.
+    const QStringList names{QStringLiteral("SaveDialog1"), QStringLiteral("Tp07_UlozitDialog")};
+    for (int i = 0; i < 2; ++i) {
+        const QStringList dialog = lines[1 + i].split(QLatin1Char('\t'));
+        QCOMPARE(dialog.size(), 5);
+        QCOMPARE(dialog[0], QStringLiteral("DIALOG"));
+        QCOMPARE(dialog[1], names[i]);
+        QVERIFY2(dialog[2].toInt() >= 20, qPrintable(lines[1 + i]));
+        QVERIFY2(!dialog[3].isEmpty(), qPrintable(lines[1 + i]));
+        QCOMPARE(dialog[4], QStringLiteral("1"));
+    }
+    QCOMPARE(lines[3], QStringLiteral("END"));
     // A dialog kept from the settings leaves them as they were.
     QCOMPARE(readAll(settingsFile) == settingsBefore, settingsKept);
 }
