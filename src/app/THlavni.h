@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "Database.h"
+#include "PocitadloPrehledu.h"
 #include "ProhlizecHost.h"
 
 #include <QDate>
@@ -113,8 +114,8 @@ private:
     void pozadujUkonceni();
     void zobrazHodnotu(QLabel* label, const QString& text);
 
-    QString nactiHodnotu(const QString& sql);
-    int nactiPocet(const QString& sql);
+    /// The overview's readers on the scratch data set.
+    PocitadloPrehledu prehled();
 
     void Panel_AkceMouseEnter(MenuPanel* panel);
     void Panel_AkceMouseLeave(MenuPanel* panel);
@@ -128,7 +129,6 @@ private:
     void Akce_OProgramuExecute();
 
     bool m_ukonceniPozadovane = false;
-    bool m_scratchBusy = false;
 };
 
 /// The application's one main window.

@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "PocitadloPrehledu.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -47,8 +49,27 @@ void TestOverview::counts()
     QFETCH(QStringList, expected);
     ProgramFolder folder(qPrintable(fixture));
     QVERIFY(folder.ok);
-    THlavni::Dnes = [today] { return today; };
 
+    // The figures as read, without a window.
+    {
+        Database database;
+        database.open(folder.databasePath());
+        DataSet scratch;
+        scratch.setConnection(&database);
+        const UdajePrehledu udaje = PocitadloPrehledu(scratch).Spocitaj(today);
+        const auto text = [](const std::optional<int>& count) {
+            return count ? QString::number(*count) : QString();
+        };
+        QCOMPARE((QStringList{text(udaje.celkem), text(udaje.poTermine), text(udaje.doMesiaca),
+                              text(udaje.nevyhovujuce)}),
+                 expected);
+        QVERIFY(!udaje.neuplne);
+        QCOMPARE(udaje.chyba, QString());
+        QVERIFY(!scratch.isOpen());
+    }
+
+    // And as the main window shows them.
+    THlavni::Dnes = [today] { return today; };
     THlavni window(folder.path());
     window.FormCreate();
     QVERIFY(!window.UkonceniPozadovane());
