@@ -10,13 +10,18 @@
 #include "ValueLabel.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -71,6 +76,7 @@ private slots:
     void longValuesNeverCoverOtherTexts_data();
     void longValuesNeverCoverOtherTexts();
     void browserShowsValuesWhole();
+    void reportsFromAFolderNamedInCyrillic();
 };
 
 void TestDatabaseText::overviewShowsMarkupAsWritten()
@@ -214,6 +220,70 @@ void TestDatabaseText::browserShowsValuesWhole()
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(shownByToolTip(QToolTip::text()), LongName);
     QToolTip::hideText();
+}
+
+// A program folder whose name Windows-1250 cannot write: the reports and the browser's table print
+// find their templates, and a report saved as PDF from its preview shows the stored values as
+// written.
+void TestDatabaseText::reportsFromAFolderNamedInCyrillic()
+{
+    QTemporaryDir base;
+    const QString folder = base.filePath(u"Программа Ревизии"_qs) + u'/';
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(
+        QFile::copy(QStringLiteral(KONTROLNIK_FIXTURE_DIR "/app_znacky.mdb"), folder + u"Kontrolnik.mdb"_qs));
+    QVERIFY(copyPrintModule(folder));
+    const QString pdf = folder + u"Отчёт.pdf"_qs;
+
+    THlavni window(folder);
+    window.FormCreate();
+    QStringList seen; // every modal window, by its object name (a message box by its text)
+    bool pdfAsked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            box->close();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            seen << dialog->objectName();
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(pdf);
+            dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+                ->button(QDialogButtonBox::Save)
+                ->click();
+        } else if (modal->objectName() == u"Tp07_Nahled"_qs && !pdfAsked) {
+            seen << modal->objectName();
+            pdfAsked = true;
+            QTimer::singleShot(0, modal->findChild<QAction*>(QStringLiteral("Akce_UlozitPdf")),
+                               &QAction::trigger);
+        } else if (modal->objectName() == u"Tp07_Nahled"_qs) {
+            seen << modal->objectName();
+            modal->close();
+        }
+    });
+    poll.start();
+
+    window.Akce_Sestava01->trigger();
+    QCOMPARE(seen, (QStringList{u"Tp07_Nahled"_qs, u"Tp07_UlozitDialog"_qs, u"Tp07_Nahled"_qs}));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(60000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    for (const QString& expected : {u"Celkový prehľad spotrebičov"_qs, u"Majiteľ spotrebičov: "_qs + Markup,
+                                    u"Dátum exportu databázy: "_qs + Entities, Markup, u"&lt;Novák&gt;"_qs})
+        QVERIFY2(text.contains(expected), qPrintable(expected + u"\n---\n"_qs + text.left(600)));
+
+    // The browser's table print: its template in Ses of the same folder.
+    seen.clear();
+    pdfAsked = true;
+    {
+        TZobrazeniDat browser(window, &window);
+        browser.Akce_TiskTabulky->trigger();
+    }
+    QCOMPARE(seen, QStringList{u"Tp07_Nahled"_qs});
 }
 
 QTEST_MAIN(TestDatabaseText)
