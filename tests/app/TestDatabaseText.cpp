@@ -43,7 +43,11 @@ QString shownByToolTip(const QString& toolTip)
         return toolTip;
     QTextDocument document;
     document.setHtml(toolTip);
-    return document.toPlainText();
+    QString shown = document.toPlainText();
+    // A table (a long value's) stands on a line of its own.
+    if (toolTip.startsWith(u"<table"_qs) && shown.startsWith(u'\n') && shown.endsWith(u'\n'))
+        shown = shown.mid(1).chopped(1);
+    return shown;
 }
 
 /// A value label drawn beside the same text drawn by a plain-text QLabel of the same size.
