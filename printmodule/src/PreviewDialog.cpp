@@ -3,6 +3,7 @@
 #include "SaveFileDialog.h"
 
 #include "BusyCursor.h"
+#include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
 #include "ModuleString.h"
@@ -14,7 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -176,10 +177,9 @@ void PreviewDialog::continueLayout()
         return;
     }
     try {
-        QElapsedTimer slice;
-        slice.start();
+        const qint64 sliceStart = Clock::steadyMSecs();
         bool complete = false;
-        while (!complete && slice.elapsed() < LayoutSliceMs)
+        while (!complete && Clock::steadyMSecs() - sliceStart < LayoutSliceMs)
             complete = m_report.continueLayout(LayoutStep);
         if (complete)
             m_layoutTimer->stop();

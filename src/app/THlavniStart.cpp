@@ -3,6 +3,7 @@
 
 #include "THlavni.h"
 
+#include "Clock.h"
 #include "DataError.h"
 #include "Dialogy.h"
 #include "PocitadloPrehledu.h"
@@ -73,7 +74,7 @@ bool THlavni::KontrolaStruktury()
 
 void THlavni::ObnovPrehled()
 {
-    const UdajePrehledu udaje = prehled().Spocitaj(Dnes());
+    const UdajePrehledu udaje = prehled().Spocitaj(Clock::currentDate());
     auto zobraz = [this](QLabel* label, const auto& udaj) {
         if (!udaj)
             return;

@@ -7,6 +7,7 @@
 
 #include "Aplikace.h"
 #include "Chranene.h"
+#include "Clock.h"
 #include "DataError.h"
 #include "DataSet.h"
 #include "Database.h"
@@ -196,7 +197,7 @@ void TestOverviewDamage::shownAfterTheWarning()
     const QString folder = writeCut(QStringLiteral("startup"), cutPage());
     QVERIFY(!folder.isEmpty());
     const Expected expected = countReadableRows(folder + QStringLiteral("Kontrolnik.mdb"));
-    THlavni::Dnes = [] { return Today; };
+    const PinnedClock pinned(QDateTime(Today, QTime(12, 0)));
 
     THlavni hlavni(folder);
     {
@@ -205,7 +206,6 @@ void TestOverviewDamage::shownAfterTheWarning()
         QCOMPARE(recorder.kinds(), (std::vector<BoxKind>{BoxKind::Damage, BoxKind::ErrorReport}));
         QVERIFY(recorder.boxes[0].text.endsWith(PocitadloPrehledu::PoznamkaKPoskodeniu()));
     }
-    THlavni::Dnes = [] { return QDate::currentDate(); };
     QVERIFY(!hlavni.UkonceniPozadovane());
     QCOMPARE(hlavni.La_Spotreb_Celkem->text(), QString::number(expected.total));
     QCOMPARE(hlavni.La_SpotrebPropad->text(), QString::number(expected.overdue));
