@@ -1,5 +1,7 @@
 #include "PreviewDialog.h"
 
+#include "SaveFileDialog.h"
+
 #include "BusyCursor.h"
 #include "Clock.h"
 #include "ErrorText.h"
@@ -252,8 +254,10 @@ void PreviewDialog::print()
 
 void PreviewDialog::savePdf()
 {
-    QFileDialog dialog(this, QString(qs(m_texts.savePdf)).remove(qs("...")), QDir::homePath(),
-                       qs(m_texts.pdfFilter));
+    SaveFileDialog dialog(this);
+    dialog.setWindowTitle(QString(qs(m_texts.savePdf)).remove(qs("...")));
+    dialog.setDirectory(QDir::homePath());
+    dialog.setNameFilter(qs(m_texts.pdfFilter));
     dialog.setObjectName(qs("Tp07_UlozitDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 // The client size the window opens with, and its smallest size.
@@ -74,6 +76,7 @@ QString u8(const char* text)
 QLabel* popisek(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry)
 {
     auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -237,6 +240,8 @@ void TZobrazeniDat::vytvorFormular()
         edit->setObjectName(QStringLiteral("Ed_") + field);
         edit->setGeometry(280, pole.top, pole.width, 21);
         edit->setReadOnly(true);
+        // A line edit keeps 32,767 characters by default and silently drops the rest of a note.
+        edit->setMaxLength(std::numeric_limits<int>::max());
         this->*pole.label = label;
         this->*pole.edit = edit;
         m_pole.append({label, edit, field});
