@@ -1,6 +1,5 @@
 #include "PreviewDialog.h"
 
-#include "BusyCursor.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
 #include "ModuleString.h"
@@ -8,6 +7,7 @@
 #include "PageView.h"
 #include "Report.h"
 #include "ReportOutput.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -193,7 +193,7 @@ void PreviewDialog::continueLayout()
 bool PreviewDialog::completeLayout()
 {
     try {
-        BusyCursor busy;
+        WaitCursor busy;
         m_report.pageCount();
     } catch (const std::exception& error) {
         m_layoutTimer->stop();
