@@ -1,5 +1,6 @@
 #include "PreviewDialog.h"
 
+#include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
 #include "ModuleString.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
@@ -175,10 +175,9 @@ void PreviewDialog::continueLayout()
         return;
     }
     try {
-        QElapsedTimer slice;
-        slice.start();
+        const qint64 sliceStart = Clock::steadyMSecs();
         bool complete = false;
-        while (!complete && slice.elapsed() < LayoutSliceMs)
+        while (!complete && Clock::steadyMSecs() - sliceStart < LayoutSliceMs)
             complete = m_report.continueLayout(LayoutStep);
         if (complete)
             m_layoutTimer->stop();

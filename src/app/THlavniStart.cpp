@@ -3,6 +3,7 @@
 
 #include "THlavni.h"
 
+#include "Clock.h"
 #include "DataError.h"
 #include "Dialogy.h"
 
@@ -102,7 +103,7 @@ bool THlavni::KontrolaStruktury()
 
 void THlavni::ObnovPrehled()
 {
-    const QDate dnes = Dnes();
+    const QDate dnes = Clock::currentDate();
     zobrazHodnotu(La_Majitel, NactiFirmu());
     zobrazHodnotu(La_Datum, dnes.toString(QStringLiteral("d.M.yyyy")));
     zobrazHodnotu(La_PosledniAktualizace, NactiDatumExportu());
