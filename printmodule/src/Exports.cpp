@@ -2,7 +2,6 @@
 // through plain C function pointers, so every failure ends here in the module's own message box
 // (or, for the windowless entry points, in the result code).
 
-#include "BusyCursor.h"
 #include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleError.h"
@@ -15,6 +14,7 @@
 #include "ReportOutput.h"
 #include "SearchDialog.h"
 #include "Tp07.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QImage>
@@ -89,7 +89,7 @@ void showReport(const char* templatePath, const char* title, const char* paramet
         }
         std::unique_ptr<Report> built;
         {
-            BusyCursor busy;
+            WaitCursor busy;
             built = buildReport(templatePath, title, parameters, grouped, *data);
         }
         QString failure;

@@ -2,7 +2,6 @@
 
 #include "SaveFileDialog.h"
 
-#include "BusyCursor.h"
 #include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
@@ -11,6 +10,7 @@
 #include "PageView.h"
 #include "Report.h"
 #include "ReportOutput.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -194,7 +194,7 @@ void PreviewDialog::continueLayout()
 bool PreviewDialog::completeLayout()
 {
     try {
-        BusyCursor busy;
+        WaitCursor busy;
         m_report.pageCount();
     } catch (const std::exception& error) {
         m_layoutTimer->stop();

@@ -1,6 +1,5 @@
 #include "SearchDialog.h"
 
-#include "BusyCursor.h"
 #include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
@@ -8,6 +7,7 @@
 #include "ModuleTexts.h"
 #include "TextMatcher.h"
 #include "Tp07.h"
+#include "WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,7 +114,7 @@ bool SearchDialog::search(bool fromStart)
     int hit = -1;
     bool cancelled = false;
     try {
-        BusyCursor busy;
+        WaitCursor busy;
         const int count = m_data.recordCount();
         // recNo counts from 1, so as a row index it is already the record after the current one.
         const int start = fromStart ? 0 : std::max(0, m_data.recNo());

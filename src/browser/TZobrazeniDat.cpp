@@ -2,6 +2,7 @@
 
 #include "ActionButton.h"
 #include "BrowserIcons.h"
+#include "Chranene.h"
 #include "DBGrid.h"
 #include "DataError.h"
 #include "DataSet.h"
@@ -116,13 +117,13 @@ TZobrazeniDat::TZobrazeniDat(ProhlizecHost& host, QWidget* owner) : QDialog(owne
     umistiPrvky();
 
     // After the grids, whose models are connected first and so are up to date when these run.
-    connect(DataSource1, &DataSource::layoutChange, this, [this] { chranene([this] { obnovPole(); }); });
+    connect(DataSource1, &DataSource::layoutChange, this, [this] { SpustChranene([this] { obnovPole(); }); });
     connect(DataSource1, &DataSource::dataChange, this, [this] {
-        chranene([this] { obnovPole(); });
-        chranene([this] { DataSource1DataChange(); });
+        SpustChranene([this] { obnovPole(); });
+        SpustChranene([this] { DataSource1DataChange(); });
     });
 
-    chranene([this] { FormCreate(); });
+    SpustChranene([this] { FormCreate(); });
 }
 
 TZobrazeniDat::~TZobrazeniDat() = default;
@@ -135,7 +136,7 @@ QAction* TZobrazeniDat::akce(const char* name, const QString& caption, void (TZo
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
     connect(action, &QAction::triggered, this,
-            [this, handler] { chranene([this, handler] { (this->*handler)(); }); });
+            [this, handler] { SpustChranene([this, handler] { (this->*handler)(); }); });
     return action;
 }
 
@@ -346,7 +347,7 @@ void TZobrazeniDat::showEvent(QShowEvent* event)
     }
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        chranene([this] { FormShow(); });
+        SpustChranene([this] { FormShow(); });
 }
 
 void TZobrazeniDat::FormShow()
@@ -388,19 +389,8 @@ void TZobrazeniDat::done(int result)
 
 void TZobrazeniDat::FormClose()
 {
-    chranene([this] {
+    SpustChranene([this] {
         if (ADODataSet1->isOpen())
             ADODataSet1->close();
     });
-}
-
-void TZobrazeniDat::chranene(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const DataError& error) {
-        ZobrazChybu(error.message());
-    } catch (const std::exception& error) {
-        ZobrazChybu(QString::fromUtf8(error.what()));
-    }
 }
