@@ -5,6 +5,7 @@
 
 #include "DataError.h"
 #include "Dialogy.h"
+#include "HledaniDatabaze.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,20 +46,38 @@ void upozorniNaPoskozeni(Database& databaze)
         ZobrazVarovani(QStringLiteral("Upozornenie"), zpravy.join(QStringLiteral("\n\n")));
 }
 
+QString zpravaONenalezeneDatabazi(const HledaniDatabaze::Vysledek& databaze)
+{
+    const QString zaver =
+        QStringLiteral(" Databázi získáte exportem z programu Omnira.\r\nAplikace bude ukončena.");
+    if (databaze.stav == HledaniDatabaze::Vysledek::Stav::Nejednoznacna) {
+        QStringList nazvy;
+        for (const QString& nazev : databaze.kandidati)
+            nazvy << QLatin1Char('"') + nazev + QLatin1Char('"');
+        return QStringLiteral("Nebyl nalezen jednoznačný soubor databáze: ve složce \"") +
+               QFileInfo(databaze.cesta).path() + QStringLiteral("\" jsou soubory ") +
+               nazvy.join(QStringLiteral(", ")) +
+               QStringLiteral(", které se liší jen velikostí písmen. Ponechte jen "
+                              "jeden z nich.") +
+               zaver;
+    }
+    return QStringLiteral("Nebyl nalezen soubor databáze \"") + databaze.cesta + QStringLiteral("\".") +
+           zaver;
+}
+
 } // namespace
 
 void THlavni::FormCreate()
 {
     nastavBarvy();
 
-    const QString cestaDatabaze = CestaAplikace + QStringLiteral("Kontrolnik") + QStringLiteral(".mdb");
-    if (!QFileInfo(cestaDatabaze).isFile()) {
-        ZobrazVarovani(QString(), QStringLiteral("Nebyl nalezen soubor databáze \"") + cestaDatabaze +
-                                      QStringLiteral("\". Databázi získáte exportem z programu Omnira.\r\n"
-                                                     "Aplikace bude ukončena."));
+    const HledaniDatabaze::Vysledek databaze = HledaniDatabaze::VeSlozce(CestaAplikace);
+    if (databaze.stav != HledaniDatabaze::Vysledek::Stav::Nalezena) {
+        ZobrazVarovani(QString(), zpravaONenalezeneDatabazi(databaze));
         pozadujUkonceni();
         return;
     }
+    const QString cestaDatabaze = databaze.cesta;
 
     try {
         ADOConnection1.open(cestaDatabaze);
