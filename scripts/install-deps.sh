@@ -10,6 +10,9 @@ want_tests=0
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's private headers: the program's own scale for a large system font, Slovak formats
+  # whatever the system's language
+  qt6-base-private-dev
   # the print module compresses its PDFs with libdeflate
   libdeflate-dev
   # mdbtools: the peer reader our tests and benchmarks compare with

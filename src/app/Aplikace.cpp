@@ -2,14 +2,12 @@
 
 #include "DataError.h"
 #include "Dialogy.h"
+#include "SlovenskeProstredi.h"
 
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -32,13 +30,12 @@ Aplikace::Aplikace(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("kontrolnik"));
     setWindowIcon(Ikona());
 
-    auto* translator = new QTranslator(this);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
+    m_slovenskeProstredi = std::make_unique<SlovenskeProstredi>(*this);
 
     NastavPisma();
 }
+
+Aplikace::~Aplikace() = default;
 
 QIcon Aplikace::Ikona()
 {

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <memory>
+
+class SlovenskeProstredi;
 
 /// The application object: its title and icon, Qt's Slovak texts, the program's fonts, and the generic
 /// error report for an error that no command handles.
@@ -9,6 +12,7 @@ class Aplikace : public QApplication
 {
 public:
     Aplikace(int& argc, char** argv);
+    ~Aplikace() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -18,4 +22,7 @@ public:
     /// Makes the free Tahoma and MS Sans Serif faces known when the system has them, and sets
     /// the program's default font (Tahoma, 11 pixels).
     static void NastavPisma();
+
+private:
+    std::unique_ptr<SlovenskeProstredi> m_slovenskeProstredi;
 };

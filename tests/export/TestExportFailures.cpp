@@ -1,3 +1,4 @@
+#include "ChybaSystemu.h"
 #include "Export1.h"
 #include "ExportError.h"
 #include "ExportTestSupport.h"
@@ -50,9 +51,10 @@ enum class Target {
     PathTooLong
 };
 
+// The reason in Slovak whatever language the C library speaks.
 QString systemText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return TextChybySystemu(error);
 }
 
 } // namespace
