@@ -138,10 +138,10 @@ void THlavni::vytvorMenu()
         const char* name;
         QString caption;
         MenuPanel** member;
-    } panely[] = {{"Panel_Prehledy", QStringLiteral("Prehľady"), &Panel_Prehledy},
-                  {"Panel_Servis", QStringLiteral("Servis"), &Panel_Servis},
-                  {"Panel_Napoveda", QStringLiteral("Nápoveda"), &Panel_Napoveda},
-                  {"Panel_Konec", QStringLiteral("Koniec"), &Panel_Konec}};
+    } panely[] = {{"Panel_Prehledy", QStringLiteral("&Prehľady"), &Panel_Prehledy},
+                  {"Panel_Servis", QStringLiteral("&Servis"), &Panel_Servis},
+                  {"Panel_Napoveda", QStringLiteral("&Nápoveda"), &Panel_Napoveda},
+                  {"Panel_Konec", QStringLiteral("&Koniec"), &Panel_Konec}};
     int left = 0;
     int oddel = 1;
     for (const auto& p : panely) {
@@ -180,6 +180,7 @@ void THlavni::vytvorMenu()
     connect(Panel_Servis, &MenuPanel::clicked, this, [this] { otevriMenu(Panel_Servis, PMenuServis); });
     connect(Panel_Napoveda, &MenuPanel::clicked, this, [this] { otevriMenu(Panel_Napoveda, PMenuNapoveda); });
     connect(Panel_Konec, &MenuPanel::clicked, this, [this] { Akce_KonecExecute(); });
+    pripojKlavesnici();
 
     auto* linka = new QWidget(this);
     linka->setObjectName(QStringLiteral("Linka"));

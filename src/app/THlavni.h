@@ -5,6 +5,7 @@
 #include "ProhlizecHost.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -101,6 +102,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void vytvorMenu();
@@ -118,6 +123,13 @@ private:
     void Panel_AkceMouseEnter(MenuPanel* panel);
     void Panel_AkceMouseLeave(MenuPanel* panel);
     void otevriMenu(MenuPanel* panel, QMenu* menu);
+    // Keyboard use of the menu bar (THlavniKlavesnice.cpp).
+    void pripojKlavesnici();
+    QMenu* menuPanelu(const MenuPanel* panel) const;
+    void aktivujZKlavesnice(MenuPanel* panel);
+    void otevriMenuZKlavesnice(MenuPanel* panel);
+    void presunNaSouseda(MenuPanel* panel, int smer);
+    void obnovMnemotechniku();
     void FormClose();
 
     void Akce_Sestava01Execute(QAction* sender);
@@ -126,6 +138,9 @@ private:
     void Akce_NapovedaExecute();
     void Akce_OProgramuExecute();
 
+    QList<MenuPanel*> m_panely;
+    QMenu* m_menuZKlavesnice = nullptr;
+    bool m_altDrzen = false;
     bool m_ukonceniPozadovane = false;
     bool m_scratchBusy = false;
 };
