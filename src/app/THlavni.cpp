@@ -290,6 +290,9 @@ void THlavni::nastavBarvy()
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
+    // The body is white whatever the theme, so its text is black whatever the theme: a dark
+    // theme's light text would vanish on it.
+    p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
 
     auto barva = [](QWidget* w, const QColor& color) {
