@@ -2,12 +2,14 @@
 
 #include "DataError.h"
 #include "Dialogy.h"
+#include "Meritko.h"
 #include "SlovenskeProstredi.h"
 
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QScreen>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -32,7 +34,15 @@ Aplikace::Aplikace(int& argc, char** argv) : QApplication(argc, argv)
 
     m_slovenskeProstredi = std::make_unique<SlovenskeProstredi>(*this);
 
+    // The desktop's font, before the program's own replaces it.
+    PouzijSystemovePismo(font());
     NastavPisma();
+}
+
+void Aplikace::PouzijSystemovePismo(const QFont& systemFont)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    Meritko::Nastav(Meritko::ProPismo(systemFont, screen ? screen->availableGeometry().size() : QSize()));
 }
 
 Aplikace::~Aplikace() = default;
