@@ -6,7 +6,9 @@
 # - started from that folder without a database, the program names that folder's Kontrolnik.mdb;
 # - with a demo database dropped beside it, it fills the overview (the count of appliances must
 #   match what mdbtools counts in the same file), loads its print module for the about box and
-#   ends with status 0 when its main window is closed. What the program shows is read by the
+#   ends with status 0 when its main window is closed. Named on the command line, a file elsewhere
+#   opens instead and its path shows in the caption; a second start with the same file brings the
+#   first window forward and ends. What the program shows is read by the
 #   Sonda plugin (tests/package), which Qt loads into the unchanged program;
 # - the .deb holds the folder under /opt/kontrolnik, the menu entry and the icons, and depends
 #   on the packages the program needs at run time.
@@ -59,7 +61,7 @@ done
 
 run() {
   QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kontrolniksonda \
-    timeout 120 "$folder/kontrolnik" >"$work/out.txt" 2>"$work/err.txt"
+    timeout 120 "$folder/kontrolnik" "$@" >"$work/out.txt" 2>"$work/err.txt"
 }
 
 echo "==> Starting the program without a database"
@@ -84,6 +86,33 @@ for label in La_SpotrebPropad La_SpotrebPropadMes La_Nevyhovujici; do
 done
 grep -qE '^La_Majitel=.+' "$work/out.txt" || fail "no owner in the overview"
 grep -qE '^ABOUT: .*TP07 +[0-9]' "$work/out.txt" || fail "the about box shows no print module version"
+
+echo "==> Opening a database elsewhere: kontrolnik PATH"
+elsewhere="$work/Revízie 2025/export z kancelárie.mdb"
+mkdir -p "$(dirname "$elsewhere")"
+"$build/bin/mdbgen" --demo "$elsewhere" --rows 25 >/dev/null
+status=0
+run "$elsewhere" || status=$?
+[ "$status" = 0 ] || { cat "$work/out.txt" "$work/err.txt"; fail "exit status $status with a named file"; }
+! grep -q '^BOX: ' "$work/out.txt" || { cat "$work/out.txt"; fail "the program showed a message"; }
+count=$(mdb-count "$elsewhere" TerminyMereni)
+grep -qx "La_Spotreb_Celkem=$count" "$work/out.txt" || fail "the overview does not show the named file's $count appliances"
+grep -qxF "TITLE: Omnira - Kontrolník elektrických spotrebičov - $elsewhere" "$work/out.txt" ||
+  { grep '^TITLE' "$work/out.txt"; fail "the caption does not name the file"; }
+
+echo "==> A second start with the same file brings the first window forward"
+KONTROLNIK_SONDA_CAKA=1 QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kontrolniksonda \
+  timeout 120 "$folder/kontrolnik" "$elsewhere" >"$work/first.txt" 2>&1 &
+first=$!
+for _ in $(seq 600); do grep -q '^READY$' "$work/first.txt" && break; sleep 0.1; done
+grep -q '^READY$' "$work/first.txt" || { cat "$work/first.txt"; fail "the first window did not open"; }
+status=0
+run "$(dirname "$elsewhere")/../$(basename "$(dirname "$elsewhere")")/$(basename "$elsewhere")" || status=$?
+[ "$status" = 0 ] || { cat "$work/out.txt" "$work/err.txt"; fail "exit status $status of the second start"; }
+! grep -q '^La_' "$work/out.txt" || fail "the second start opened a window of its own"
+status=0
+wait "$first" || status=$?
+[ "$status" = 0 ] && grep -q '^FORWARD$' "$work/first.txt" || { cat "$work/first.txt"; fail "the first window did not come forward"; }
 
 echo "==> Checking the .deb"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')

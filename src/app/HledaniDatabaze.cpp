@@ -1,6 +1,7 @@
 #include "HledaniDatabaze.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace HledaniDatabaze {
@@ -30,6 +31,47 @@ Vysledek VeSlozce(const QString& folder)
         vysledek.stav = Vysledek::Stav::Nejednoznacna;
     }
     return vysledek;
+}
+
+Vysledek Zadana(const QString& path)
+{
+    Vysledek vysledek;
+    vysledek.cesta = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(vysledek.cesta).isFile())
+        vysledek.stav = Vysledek::Stav::Nalezena;
+    return vysledek;
+}
+
+Vysledek Vychozi(const QString& programFolder, bool programFolderWritable, const QString& userFolder)
+{
+    const Vysledek vlastni = VeSlozce(programFolder);
+    if (vlastni.stav != Vysledek::Stav::Chybi || programFolderWritable || userFolder.isEmpty())
+        return vlastni;
+    return VeSlozce(userFolder);
+}
+
+QString UzivatelskaSlozka()
+{
+    return QDir::homePath() + QStringLiteral("/Kontrolnik/");
+}
+
+void UklidStarehoSpoustece(const QString& userFolder)
+{
+    const QString stary = QStringLiteral("/opt/kontrolnik/");
+    const QDir slozka(userFolder);
+    const QFileInfo znak(slozka.filePath(QStringLiteral("TP07_SLOV.so")));
+    if (!znak.isSymLink() || znak.symLinkTarget() != stary + QStringLiteral("TP07_SLOV.so"))
+        return;
+    for (const char* nazov : {"TP07_SLOV.so", "TP07.so", "Ses_SK", "Ses", "README.txt"}) {
+        const QFileInfo odkaz(slozka.filePath(QLatin1String(nazov)));
+        if (odkaz.isSymLink() && odkaz.symLinkTarget().startsWith(stary))
+            QFile::remove(odkaz.filePath());
+    }
+    for (const char* kopia : {"kontrolnik", ".kontrolnik.new"}) {
+        const QFileInfo program(slozka.filePath(QLatin1String(kopia)));
+        if (program.isFile() && !program.isSymLink() && program.isExecutable())
+            QFile::remove(program.filePath());
+    }
 }
 
 } // namespace HledaniDatabaze

@@ -65,6 +65,8 @@ THlavni::THlavni(const QString& programFolder, QWidget* parent)
     setObjectName(QStringLiteral("Hlavni"));
     setWindowTitle(QStringLiteral("Omnira - Kontrolník elektrických spotrebičov"));
     setFixedSize(575, 341);
+    // A database file dropped on the window opens in place of the open one.
+    setAcceptDrops(true);
 
     CestaAplikace = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
     if (!CestaAplikace.endsWith(QLatin1Char('/')))

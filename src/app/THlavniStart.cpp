@@ -8,6 +8,7 @@
 #include "HledaniDatabaze.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -71,8 +72,12 @@ void THlavni::FormCreate()
 {
     nastavBarvy();
 
-    const HledaniDatabaze::Vysledek databaze = HledaniDatabaze::VeSlozce(CestaAplikace);
+    const HledaniDatabaze::Vysledek databaze = NajdiDatabazi();
     if (databaze.stav != HledaniDatabaze::Vysledek::Stav::Nalezena) {
+        // The user's folder of an installed program is made, so that the message names a folder
+        // that is there to put the export into.
+        if (m_zadanaDatabaze.isEmpty())
+            QDir().mkpath(QFileInfo(databaze.cesta).path());
         ZobrazVarovani(QString(), zpravaONenalezeneDatabazi(databaze));
         pozadujUkonceni();
         return;
@@ -88,6 +93,9 @@ void THlavni::FormCreate()
         return;
     }
 
+    m_cestaDatabaze = cestaDatabaze;
+    nastavTitulek();
+    emit databazeOtevrena(cestaDatabaze);
     if (KontrolaStruktury()) {
         upozorniNaPoskozeni(ADOConnection1);
         ObnovPrehled();
@@ -99,6 +107,59 @@ void THlavni::FormCreate()
     }
 }
 
+bool THlavni::OtevriJinouDatabazi(const QString& path)
+{
+    const HledaniDatabaze::Vysledek databaze = HledaniDatabaze::Zadana(path);
+    const QString zustava = QStringLiteral(" Zůstává otevřena dosavadní databáze.");
+    if (databaze.stav != HledaniDatabaze::Vysledek::Stav::Nalezena) {
+        ZobrazVarovani(QString(), QStringLiteral("Nebyl nalezen soubor databáze \"") + databaze.cesta +
+                                      QStringLiteral("\".") + zustava);
+        return false;
+    }
+    // Tried on a connection of its own first: the open database stays until the new one has
+    // passed the start-up's checks.
+    {
+        Database zkouska;
+        try {
+            zkouska.open(databaze.cesta);
+        } catch (...) {
+            ZobrazVarovani(QString(), QStringLiteral("Selhalo připojení k databázi \"") + databaze.cesta +
+                                          QStringLiteral("\".") + zustava);
+            return false;
+        }
+        bool tabulky = false;
+        try {
+            tabulky = MaObeTabulky(zkouska.tableNames());
+        } catch (const DataError&) {
+        }
+        if (!tabulky) {
+            ZobrazVarovani(
+                QStringLiteral("Upozornenie"),
+                QStringLiteral("Struktura databáze \"") + databaze.cesta +
+                    QStringLiteral("\" je poškozena. Pravděpodobně schází některá tabulka databáze.") +
+                    zustava);
+            return false;
+        }
+    }
+
+    ADODataSet_Funkce->close();
+    ADOConnection1.open(databaze.cesta);
+    m_cestaDatabaze = databaze.cesta;
+    nastavTitulek();
+    emit databazeOtevrena(m_cestaDatabaze);
+    // Back to the design texts, so that an overview query that fails leaves no figure of the
+    // previous file beside those of this one.
+    for (QLabel* hodnota : {La_Majitel, La_Datum, La_PosledniAktualizace, La_RevizeVyhotovil})
+        zobrazHodnotu(hodnota, QString());
+    for (QLabel* pocet : {La_Spotreb_Celkem, La_SpotrebPropad, La_SpotrebPropadMes, La_Nevyhovujici})
+        zobrazHodnotu(pocet, QStringLiteral("0"));
+    for (QLabel* vystraha : {Im_Vystraha1, Im_Vystraha2, Im_Vystraha3})
+        vystraha->show();
+    upozorniNaPoskozeni(ADOConnection1);
+    ObnovPrehled();
+    return true;
+}
+
 void THlavni::pozadujUkonceni()
 {
     m_ukonceniPozadovane = true;
@@ -107,7 +168,11 @@ void THlavni::pozadujUkonceni()
 
 bool THlavni::KontrolaStruktury()
 {
-    const QStringList nazvy = ADOConnection1.tableNames();
+    return MaObeTabulky(ADOConnection1.tableNames());
+}
+
+bool THlavni::MaObeTabulky(const QStringList& nazvy)
+{
     const QLocale locale;
     auto obsahuje = [&](const QString& hledany) {
         const QString klic = locale.toLower(hledany);
