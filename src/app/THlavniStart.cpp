@@ -72,6 +72,10 @@ void THlavni::FormCreate()
 {
     nastavBarvy();
 
+    // Installed for all users: what the launcher of earlier packages put into the user's folder
+    // (a copy of the program that ran on after the package was gone) is removed.
+    if (!QFileInfo(CestaAplikace).isWritable())
+        HledaniDatabaze::UklidStarehoSpoustece(HledaniDatabaze::UzivatelskaSlozka());
     const HledaniDatabaze::Vysledek databaze = NajdiDatabazi();
     if (databaze.stav != HledaniDatabaze::Vysledek::Stav::Nalezena) {
         // The user's folder of an installed program is made, so that the message names a folder
