@@ -85,7 +85,7 @@ QRect viditelne(const QWidget* w)
     for (const QWidget* p = w->parentWidget(); p && p != okno; p = p->parentWidget()) {
         if (p->parentWidget() && qobject_cast<const QAbstractScrollArea*>(p->parentWidget()) &&
             p == static_cast<const QAbstractScrollArea*>(p->parentWidget())->viewport())
-            break;
+            return r;
         r &= QRect(p->mapTo(okno, QPoint(0, 0)), p->size());
     }
     return r & okno->rect();
