@@ -26,6 +26,8 @@ if [ "$want_tests" = 1 ]; then
   packages+=(xvfb xauth imagemagick poppler-utils clang libclang-rt-14-dev clang-format)
   # the package checks: lintian on the .deb; debootstrap for the install test in a fresh root
   packages+=(lintian debootstrap desktop-file-utils)
+  # fonts without TrueType outlines (CFF), for the print module's PDF written through Qt
+  packages+=(fonts-urw-base35)
   # Node.js may come from elsewhere than Debian; Debian's packages only when there is none.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)

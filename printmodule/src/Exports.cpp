@@ -3,6 +3,7 @@
 // (or, for the windowless entry points, in the result code).
 
 #include "BusyCursor.h"
+#include "Clock.h"
 #include "Cp1250.h"
 #include "ErrorText.h"
 #include "ModuleError.h"
@@ -17,7 +18,6 @@
 #include "Tp07.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QImage>
 #include <QPainter>
 #include <cstring>
@@ -69,7 +69,7 @@ std::unique_ptr<Report> buildReport(const char* templatePath, const char* title,
     ReportTemplate reportTemplate = ReportTemplate::load(Cp1250::decode(templatePath), texts());
     return std::make_unique<Report>(std::move(reportTemplate), data, Cp1250::decode(title),
                                     ReportParameters::parse(Cp1250::decode(parameters)), grouped,
-                                    QDate::currentDate(), texts());
+                                    Clock::currentDate(), texts());
 }
 
 void showReport(const char* templatePath, const char* title, const char* parameters, bool grouped,
@@ -124,6 +124,20 @@ int failCurrentException(char* errorText, std::int32_t errorTextSize) noexcept
         return fail(Tp07Result::DataError, QString(), errorText, errorTextSize);
     }
 }
+
+/// The application's clock, read through the functions it handed over.
+class ApplicationClock : public Clock
+{
+public:
+    explicit ApplicationClock(const Tp07Clock& clock) : m_clock(clock) {}
+
+protected:
+    QDateTime utcNow() const override { return QDateTime::fromMSecsSinceEpoch(m_clock.utcMSecs(), Qt::UTC); }
+    qint64 steadyNow() const override { return m_clock.steadyMSecs(); }
+
+private:
+    Tp07Clock m_clock;
+};
 
 } // namespace
 
@@ -206,5 +220,16 @@ TP07_EXPORT int StranaDoObrazku(const char* templatePath, const char* title, con
         return fail(Tp07Result::Ok, QString(), errorText, errorTextSize);
     } catch (...) {
         return failCurrentException(errorText, errorTextSize);
+    }
+}
+
+TP07_EXPORT void NastavHodiny(const Tp07Clock* clock)
+{
+    try {
+        Clock::install(clock && clock->utcMSecs && clock->steadyMSecs
+                           ? std::make_unique<ApplicationClock>(*clock)
+                           : nullptr);
+    } catch (...) {
+        Clock::install(nullptr); // out of memory: the system's clocks are still right
     }
 }

@@ -1,6 +1,7 @@
 #include "PreviewDialog.h"
 
 #include "BusyCursor.h"
+#include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
 #include "ModuleString.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
@@ -205,10 +205,9 @@ void PreviewDialog::continueLayout()
         return;
     }
     try {
-        QElapsedTimer slice;
-        slice.start();
+        const qint64 sliceStart = Clock::steadyMSecs();
         bool complete = false;
-        while (!complete && slice.elapsed() < LayoutSliceMs)
+        while (!complete && Clock::steadyMSecs() - sliceStart < LayoutSliceMs)
             complete = m_report.continueLayout(LayoutStep);
         if (complete)
             m_layoutTimer->stop();

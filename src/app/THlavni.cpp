@@ -14,8 +14,6 @@
 
 THlavni* Hlavni = nullptr;
 
-std::function<QDate()> THlavni::Dnes = [] { return QDate::currentDate(); };
-
 namespace {
 
 const QColor BarvaMenu(41, 37, 38);

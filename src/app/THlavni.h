@@ -76,9 +76,6 @@ public:
     void Hledat(DataSet& dataSet) override;
     QWidget* HlavniOkno() override { return this; }
 
-    /// Where "today" comes from; tests replace it.
-    static std::function<QDate()> Dnes;
-
     /// Program folder with a trailing separator.
     QString CestaAplikace;
     Database ADOConnection1;

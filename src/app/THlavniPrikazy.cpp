@@ -4,6 +4,7 @@
 
 #include "BuildSettings.h"
 #include "Chranene.h"
+#include "Clock.h"
 #include "Dialogy.h"
 #include "ExportCommand.h"
 #include "Prehledy.h"
@@ -61,7 +62,7 @@ void THlavni::Akce_Sestava01Execute(QAction* sender)
 {
     const PozadavekPrehledu pozadavek{sender->objectName(),           sender->text(),
                                       La_PosledniAktualizace->text(), La_Majitel->text(),
-                                      La_RevizeVyhotovil->text(),     Dnes()};
+                                      La_RevizeVyhotovil->text(),     Clock::currentDate()};
     SpustPrehled(CestaAplikace, *ADODataSet_Funkce, pozadavek, VyberDatum);
 }
 

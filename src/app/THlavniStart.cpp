@@ -3,6 +3,7 @@
 
 #include "THlavni.h"
 
+#include "Clock.h"
 #include "DataError.h"
 #include "Dialogy.h"
 #include "HledaniDatabaze.h"
@@ -190,7 +191,7 @@ bool THlavni::MaObeTabulky(const QStringList& nazvy)
 
 void THlavni::ObnovPrehled()
 {
-    const QDate dnes = Dnes();
+    const QDate dnes = Clock::currentDate();
     zobrazHodnotu(La_Majitel, NactiFirmu());
     zobrazHodnotu(La_Datum, dnes.toString(QStringLiteral("d.M.yyyy")));
     zobrazHodnotu(La_PosledniAktualizace, NactiDatumExportu());

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "Clock.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,10 +10,6 @@ class TestOverview : public QObject
 
 private slots:
     void initTestCase() { initAppTest(); }
-    void cleanup()
-    {
-        THlavni::Dnes = [] { return QDate::currentDate(); };
-    }
 
     void counts_data();
     void counts();
@@ -47,7 +44,7 @@ void TestOverview::counts()
     QFETCH(QStringList, expected);
     ProgramFolder folder(qPrintable(fixture));
     QVERIFY(folder.ok);
-    THlavni::Dnes = [today] { return today; };
+    const PinnedClock pinned(QDateTime(today, QTime(12, 0)));
 
     THlavni window(folder.path());
     window.FormCreate();
@@ -69,7 +66,7 @@ void TestOverview::labels()
 {
     ProgramFolder folder("app_prehled");
     QVERIFY(folder.ok);
-    THlavni::Dnes = [] { return QDate(2024, 1, 31); };
+    const PinnedClock pinned(QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
     THlavni window(folder.path());
     window.FormCreate();
     QCOMPARE(window.La_Majitel->text(), QStringLiteral("Nemocnica s poliklinikou Žilina"));
@@ -97,7 +94,7 @@ void TestOverview::todayIsWrittenDayMonthYear()
     QFETCH(QDate, today);
     QFETCH(QString, shown);
     ProgramFolder folder("app_prazdna");
-    THlavni::Dnes = [today] { return today; };
+    const PinnedClock pinned(QDateTime(today, QTime(12, 0)));
     THlavni window(folder.path());
     window.FormCreate();
     QCOMPARE(window.La_Datum->text(), shown);

@@ -146,6 +146,16 @@ void TestMdbgenInput::badSpec_data()
                                   << QStringList{u"query \"Zmaž\""_s, u"only SELECT"_s};
     QTest::newRow("query without FROM") << QByteArray(R"({"queries":[{"name":"Q","sql":"SELECT 1"}]})")
                                         << QStringList{u"query \"Q\""_s, u"FROM"_s};
+    QTest::newRow("stored row count below 0")
+        << QByteArray(
+               R"({"tables":[{"name":"T","columns":[{"name":"N","type":"long"}],"storedRowCount":-1}]})")
+        << QStringList{u"table \"T\""_s, u"\"storedRowCount\""_s, u"-1"_s};
+    QTest::newRow("stored row count as text")
+        << QByteArray(
+               R"({"tables":[{"name":"T","columns":[{"name":"N","type":"long"}],"storedRowCount":"3"}]})")
+        << QStringList{u"\"storedRowCount\""_s, u"\"3\""_s};
+    QTest::newRow("catalog row count past 32 bits") << QByteArray(R"({"catalogStoredRowCount": 4294967296})")
+                                                    << QStringList{u"\"catalogStoredRowCount\""_s};
     QTest::newRow("line break in the value is escaped")
         << table(R"([{"name":"N","type":"long"}])", R"([["a\nb"]])") << QStringList{u"\"a\\nb\""_s};
 }

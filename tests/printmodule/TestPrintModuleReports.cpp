@@ -3,6 +3,7 @@
 
 #include "Cp1250.h"
 #include "PrintTestSupport.h"
+#include "TiskovyModul.h"
 #include "Tp07.h"
 #include "Tp07DataSetAdapter.h"
 
@@ -32,30 +33,18 @@ namespace {
 const QString Parameters = QStringLiteral("DatumExportuDatabaze|12.01.2024 09:30|MajitelSpotrebicu|Nemocnica "
                                           "Šaľa|ReviziProvedl|ELEKTRO Žilina s.r.o.");
 
-/// The module library, open for the test's lifetime and closed at its end.
+/// The module library as the application loads it (so on the program's Clock), open for the
+/// test's lifetime and closed at its end.
 class Module
 {
 public:
-    explicit Module(const char* file)
-        : m_handle(dlopen(QFile::encodeName(binDir() + QString::fromUtf8(file)).constData(),
-                          RTLD_NOW | RTLD_LOCAL))
-    {}
-    ~Module()
-    {
-        if (m_handle)
-            dlclose(m_handle);
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
+    explicit Module(const char* file) : m_module(binDir() + QString::fromUtf8(file)) {}
 
-    bool loaded() const { return m_handle != nullptr; }
-    template <typename F> F entry(const char* name) const
-    {
-        return reinterpret_cast<F>(dlsym(m_handle, name));
-    }
+    bool loaded() const { return m_module.isLoaded(); }
+    template <typename F> F entry(const char* name) const { return m_module.template entry<F>(name); }
 
 private:
-    void* m_handle;
+    TiskovyModul m_module;
 };
 
 struct Rendered
@@ -136,10 +125,8 @@ private:
     int m_nameField;
 };
 
-QString today()
-{
-    return QDate::currentDate().toString(QStringLiteral("d.M.yyyy"));
-}
+/// A day for the program's clock: noon UTC is the same date in every time zone of Europe.
+const QDateTime PrintDay(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
 
 QStringList namesInReportOrder()
 {
@@ -255,6 +242,7 @@ private slots:
         QFETCH(QStringList, captions);
         QFETCH(QStringList, absent);
 
+        const PinnedClock clock(PrintDay);
         OpenData data(fixture("print_basic"), QueryAll);
         Tp07DataSetAdapter adapter(data.dataSet);
         const Module module("TP07_SLOV.so");
@@ -317,8 +305,69 @@ private slots:
                         .contains(QStringLiteral("Kábel vymenený")));
 
         QVERIFY(pdf.text.contains(QStringLiteral("Počet záznamov: 7")));
-        QVERIFY(pdf.text.contains(QStringLiteral("Vytlačené: ") + today()));
         QVERIFY(pdf.text.contains(QStringLiteral("Strana 1 z 1")));
+        // Dated by the program's clock, which the module takes through its interface.
+        QVERIFY(pdf.text.contains(QStringLiteral("Vytlačené: 5.3.2024")));
+        QFile file(m_dir.filePath(QStringLiteral("report.pdf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("/CreationDate (D:20240305120000Z)"));
+    }
+
+    // The same report written twice is the same file: dated by the program's clock, identified by
+    // what it holds, its font subsets named after their contents.
+    void sameReportSameBytes()
+    {
+        PinnedClock clock(PrintDay);
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Module module("TP07_SLOV.so");
+        const auto write = [&](Tp07DataSet& dataSet, const QString& name) {
+            const QString path = m_dir.filePath(name);
+            const Rendered pdf = renderPdf(module, binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"),
+                                           QStringLiteral("Celkový prehľad"), Parameters, 2, dataSet, path);
+            QFile file(path);
+            return pdf.result == Tp07Result::Ok && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                                  : QByteArray();
+        };
+        const auto matches = [](const QByteArray& pdf, const QString& pattern) {
+            QStringList found;
+            QRegularExpressionMatchIterator it =
+                QRegularExpression(pattern).globalMatch(QString::fromLatin1(pdf));
+            while (it.hasNext())
+                found << it.next().captured(1);
+            found.removeDuplicates();
+            return found;
+        };
+        const auto tags = [&](const QByteArray& pdf) {
+            return matches(pdf, QStringLiteral("/BaseFont /([A-Z]{6})\\+"));
+        };
+        const auto id = [&](const QByteArray& pdf) {
+            return matches(pdf, QStringLiteral("/ID \\[<([0-9A-F]{32})> <\\1>\\]"));
+        };
+
+        const QByteArray first = write(adapter, QStringLiteral("first.pdf"));
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(write(adapter, QStringLiteral("second.pdf")), first);
+        QCOMPARE(tags(first).size(), 2); // regular and bold
+        QCOMPARE(id(first).size(), 1);
+
+        // A second later: another date and identifier, nothing else.
+        clock.advance(1000);
+        const QByteArray later = write(adapter, QStringLiteral("later.pdf"));
+        QVERIFY(later.contains("/CreationDate (D:20240305120001Z)"));
+        QCOMPARE(later.size(), first.size());
+        QCOMPARE(tags(later), tags(first));
+        QVERIFY(id(later) != id(first));
+
+        // Other letters in the regular face: another subset, another tag; the bold one stays.
+        RenamedFirst renamed(adapter, QStringLiteral("Ωμέγα"));
+        const QStringList firstTags = tags(first);
+        const QStringList otherTags = tags(write(renamed, QStringLiteral("other.pdf")));
+        QCOMPARE(otherTags.size(), 2);
+        QCOMPARE(QSet<QString>(otherTags.begin(), otherTags.end())
+                     .intersect(QSet<QString>(firstTags.begin(), firstTags.end()))
+                     .size(),
+                 1);
     }
 
     void unusualCharacters_data()
@@ -354,6 +403,7 @@ private slots:
 
     void czechModuleSpeaksCzech()
     {
+        const PinnedClock clock(PrintDay);
         OpenData data(fixture("print_basic"), QueryAll);
         Tp07DataSetAdapter adapter(data.dataSet);
         const Module module("TP07.so");
@@ -367,7 +417,7 @@ private slots:
                           QStringLiteral("Datum exportu databáze: 12.01.2024 09:30"),
                           QStringLiteral("Majitel spotřebičů: Nemocnica Šaľa"),
                           QStringLiteral("Revizi provedl: ELEKTRO Žilina s.r.o."),
-                          QStringLiteral("Počet záznamů: 7"), QStringLiteral("Vytištěno: ") + today(),
+                          QStringLiteral("Počet záznamů: 7"), QStringLiteral("Vytištěno: 5.3.2024"),
                           QStringLiteral("Strana 1 z 1")},
                          &missing),
                  qPrintable(missing));
@@ -623,8 +673,9 @@ private slots:
     }
 
     // A grouped report must read every record to count its pages: the preview shows the first
-    // page before that, with the total to come, and fills the total in once it has counted,
-    // agreeing with the PDF of the same report.
+    // page before that, with the total to come, counts the rest in steps while it is open (each
+    // read takes a millisecond on the program's clock, so a step is a few reads), and fills the
+    // total in once it has counted, agreeing with the PDF of the same report.
     void previewCountsPagesAfterShowing()
     {
         const QString database = m_dir.filePath(QStringLiteral("counting.mdb"));
@@ -635,22 +686,37 @@ private slots:
         OpenData data(database,
                       QStringLiteral("SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"));
         Tp07DataSetAdapter adapter(data.dataSet);
+        PinnedClock clock(PrintDay);
         WatchedDataSet watched(adapter);
-        watched.setDelay(300);
+        watched.setReadTime(&clock, 1);
         const QString templatePath = binDir() + QStringLiteral("Ses_SK/Sestava01.fr3");
 
-        QString firstLabel, countedLabel;
-        qint64 readsWhenShown = -1;
         const auto label = [](QWidget* preview) {
             return preview->findChild<QLabel*>(QStringLiteral("La_Strana"))->text();
         };
+        // What the window shows the moment it appears.
+        QString firstLabel;
+        qint64 readsWhenShown = -1;
+        EventWatch shown(QEvent::Show, named(QStringLiteral("Tp07_Nahled")), [&](QWidget* preview) {
+            if (readsWhenShown < 0) {
+                firstLabel = label(preview);
+                readsWhenShown = watched.reads();
+            }
+        });
+        // Between the steps the window handles its events: no turn of the event loop reads more
+        // than a small part of the records.
+        qint64 readsBefore = 0;
+        qint64 longestTurn = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, [&] {
+            longestTurn = std::max(longestTurn, watched.reads() - readsBefore);
+            readsBefore = watched.reads();
+        });
+        turns.start();
+        QString countedLabel;
         static const QRegularExpression counted(QStringLiteral("^Strana 1 z (\\d+)$"));
         ModalSteps steps({
-            {named(QStringLiteral("Tp07_Nahled")),
-             [&](QWidget* preview) {
-                 firstLabel = label(preview);
-                 readsWhenShown = watched.reads();
-             }},
             {[&](QWidget* w) {
                  return w->objectName() == QStringLiteral("Tp07_Nahled") &&
                         counted.match(label(w)).hasMatch();
@@ -669,11 +735,14 @@ private slots:
         QVERIFY(!steps.timedOut());
 
         QCOMPARE(firstLabel, QStringLiteral("Strana 1 z …"));
-        QVERIFY2(readsWhenShown < 3000, qPrintable(QString::number(readsWhenShown)));
+        QVERIFY2(readsWhenShown > 0 && readsWhenShown < 3000, qPrintable(QString::number(readsWhenShown)));
         const int pages = counted.match(countedLabel).captured(1).toInt();
         QVERIFY2(pages > 10, qPrintable(countedLabel));
+        turns.stop();
+        QVERIFY2(longestTurn > 0 && longestTurn < watched.reads() / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(longestTurn).arg(watched.reads())));
 
-        watched.setDelay(0);
+        watched.setReadTime(nullptr, 0);
         const Rendered pdf = renderPdf(module, templatePath, QStringLiteral("Prehlad"), QString(), 2, watched,
                                        m_dir.filePath(QStringLiteral("counting.pdf")));
         QCOMPARE(pdf.result, Tp07Result::Ok);

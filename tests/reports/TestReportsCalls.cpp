@@ -524,6 +524,8 @@ private slots:
         QFETCH(QDate, picked);
         QFETCH(QStringList, printed);
         QFETCH(bool, grouped);
+        // The program's clock stands at today; the module prints its date from it.
+        const PinnedClock clock(QDateTime(today, QTime(12, 0), Qt::UTC));
         ProgramFolder folder;
         QVERIFY(folder.put(u"TP07_SLOV.so"_s, Library::Real));
         QVERIFY(folder.putTemplates(u"Ses_SK"_s));
@@ -579,6 +581,7 @@ private slots:
         QVERIFY(text.contains(u"Počet záznamov: %1"_s.arg(printed.size())));
         QCOMPARE(text.contains(u"Budova: Administratíva"_s), grouped);
         QCOMPARE(text.contains(u"Poznámka"_s), number >= 4);
+        QVERIFY(text.contains(u"Vytlačené: "_s + today.toString(u"d.M.yyyy"_s)));
     }
 
     // What each action hands the module, byte for byte.

@@ -9,8 +9,15 @@
 ///    "tables": [{"name": "T",
 ///                "columns": [{"name": "Id", "type": "autonumber"},
 ///                            {"name": "Nazev", "type": "text", "size": 100}, ...],
-///                "rows": [[1, "Vŕtačka"], [2, null], ...]}],
-///    "queries": [{"name": "Q", "sql": "SELECT * FROM T"}]}
+///                "rows": [[1, "Vŕtačka"], [2, null], ...],
+///                "storedRowCount": 17}],                (optional, see below)
+///    "queries": [{"name": "Q", "sql": "SELECT * FROM T"}],
+///    "catalogStoredRowCount": 41}                      (optional, see below)
+///
+/// A memo column may say "outOfRow": true: every value goes to long-value pages, however short.
+/// "storedRowCount" and "catalogStoredRowCount" make the table's or the catalog's (MSysObjects)
+/// definition record that row count instead of the rows written: a stale count, as Access
+/// leaves it when rows were added or deleted and the file was not compacted.
 ///
 /// Types: byte, integer, long, autonumber, currency, single, double, datetime, text, memo,
 /// boolean. Values: numbers for the numeric types (currency also as a decimal string such as
