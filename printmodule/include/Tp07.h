@@ -4,9 +4,11 @@
 //
 // The module is a shared library loaded for one call and unloaded after it. It exports four
 // entry points with C linkage, resolved by name, and three more (below): two that render without a
-// window and one that hands over the application's clock. Texts cross as zero-terminated Windows-1250
-// bytes, an empty text as a null pointer; integers are 32-bit, the clock's readings 64-bit. The application
-// object is the running QApplication; the data set crosses as the abstract Tp07DataSet below, which the
+// window and one that hands over the application's clock. Texts cross as zero-terminated UTF-8, an
+// empty text as a null pointer, so that every character of a path or a value arrives (a program folder
+// named in Cyrillic, an owner's name in any script); integers are 32-bit, the clock's readings 64-bit.
+// The application object is the running QApplication; the data set crosses as the abstract Tp07DataSet
+// below, which the
 // application implements over its own data set.
 
 #include <QString>
@@ -56,7 +58,7 @@ using Tp07Hledat = void (*)(void* application, Tp07DataSet* dataSet);
 // Two further entry points, SestavaDoPdf and StranaDoObrazku, render without any window, for tests and the
 // benchmark. variant 2 groups as the extended report does; any other value lays the records out as the
 // standard report. They return 0 on success, else one of the Tp07Result codes, with the message (cut to fit,
-// zero-terminated) in errorText when errorText is not null.
+// zero-terminated, never ending inside a character) in errorText when errorText is not null.
 
 /// Writes the whole report to pdfPath.
 using Tp07SestavaDoPdf = int (*)(const char* templatePath, const char* title, const char* parameters,

@@ -1,12 +1,12 @@
 #include "SearchDialog.h"
 
-#include "BusyCursor.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
 #include "ModuleString.h"
 #include "ModuleTexts.h"
 #include "TextMatcher.h"
 #include "Tp07.h"
+#include "WaitCursor.h"
 #include "WorkProgress.h"
 
 #include <QCheckBox>
@@ -106,7 +106,7 @@ bool SearchDialog::search(bool fromStart)
     int hit = -1;
     bool cancelled = false;
     try {
-        BusyCursor busy;
+        WaitCursor busy;
         const int count = m_data.recordCount();
         // recNo counts from 1, so as a row index it is already the record after the current one.
         const int start = fromStart ? 0 : std::max(0, m_data.recNo());

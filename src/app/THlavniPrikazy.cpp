@@ -8,6 +8,7 @@
 #include "Dialogy.h"
 #include "ExportCommand.h"
 #include "Prehledy.h"
+#include "SaveFileDialog.h"
 #include "TZobrazeniDat.h"
 #include "Tisk.h"
 
@@ -80,6 +81,12 @@ void THlavni::SpustSestavuRozsirenou(const QString& templatePath, const QString&
 
 void THlavni::ExportujData(DataSet& dataSet, const QString& defaultFileName)
 {
+    // Made on the first export and kept, so that it remembers the format confirmed last (and its
+    // folder) for the next one.
+    if (!SaveDialog1) {
+        SaveDialog1 = new SaveFileDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    }
     ExportCommand::run(*SaveDialog1, dataSet, defaultFileName);
 }
 

@@ -1,13 +1,17 @@
-// Start-up and the overview: the connection, the check for the two tables and the readers and
-// counters that fill the overview through the scratch data set.
+// Start-up and the overview: the connection, the check for the two tables, and the overview's
+// figures shown as PocitadloPrehledu reads them through the scratch data set.
 
 #include "THlavni.h"
 
 #include "Clock.h"
 #include "DataError.h"
 #include "Dialogy.h"
+#include "HledaniDatabaze.h"
+#include "PocitadloPrehledu.h"
+#include "ZavreniNaKonci.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -15,35 +19,32 @@
 
 namespace {
 
-/// Closes the scratch data set when a read ends, also when it ends by an error.
-class ZavreniNaKonci
+/// A damaged file can lose rows without any read failing, and the overview would count only what
+/// was left as if it were all: the user is told first.
+void upozorniNaPoskozeni(PocitadloPrehledu prehled)
 {
-public:
-    explicit ZavreniNaKonci(DataSet& dataSet) : m_dataSet(dataSet) {}
-    ~ZavreniNaKonci() { m_dataSet.close(); }
-    ZavreniNaKonci(const ZavreniNaKonci&) = delete;
-    ZavreniNaKonci& operator=(const ZavreniNaKonci&) = delete;
+    const QString poskozeni = prehled.Poskodenie();
+    if (!poskozeni.isEmpty())
+        ZobrazVarovani(QStringLiteral("Upozornenie"), poskozeni);
+}
 
-private:
-    DataSet& m_dataSet;
-};
-
-/// A damaged file can lose rows without any read failing, and the overview would count only
-/// what was left as if it were all: the user is told first. A table that cannot be read at all
-/// is left to the overview, whose failing query reports why.
-void upozorniNaPoskozeni(Database& databaze)
+QString zpravaONenalezeneDatabazi(const HledaniDatabaze::Vysledek& databaze)
 {
-    QStringList zpravy;
-    for (const QString& tabulka : {QStringLiteral("TerminyMereni"), QStringLiteral("IniTable")}) {
-        try {
-            const QString zprava = databaze.checkTable(tabulka).message();
-            if (!zprava.isEmpty())
-                zpravy << zprava;
-        } catch (const DataError&) {
-        }
+    const QString zaver =
+        QStringLiteral(" Databázi získáte exportem z programu Omnira.\r\nAplikace bude ukončena.");
+    if (databaze.stav == HledaniDatabaze::Vysledek::Stav::Nejednoznacna) {
+        QStringList nazvy;
+        for (const QString& nazev : databaze.kandidati)
+            nazvy << QLatin1Char('"') + nazev + QLatin1Char('"');
+        return QStringLiteral("Nebyl nalezen jednoznačný soubor databáze: ve složce \"") +
+               QFileInfo(databaze.cesta).path() + QStringLiteral("\" jsou soubory ") +
+               nazvy.join(QStringLiteral(", ")) +
+               QStringLiteral(", které se liší jen velikostí písmen. Ponechte jen "
+                              "jeden z nich.") +
+               zaver;
     }
-    if (!zpravy.isEmpty())
-        ZobrazVarovani(QStringLiteral("Upozornenie"), zpravy.join(QStringLiteral("\n\n")));
+    return QStringLiteral("Nebyl nalezen soubor databáze \"") + databaze.cesta + QStringLiteral("\".") +
+           zaver;
 }
 
 } // namespace
@@ -52,14 +53,21 @@ void THlavni::FormCreate()
 {
     nastavBarvy();
 
-    const QString cestaDatabaze = CestaAplikace + QStringLiteral("Kontrolnik") + QStringLiteral(".mdb");
-    if (!QFileInfo(cestaDatabaze).isFile()) {
-        ZobrazVarovani(QString(), QStringLiteral("Nebyl nalezen soubor databáze \"") + cestaDatabaze +
-                                      QStringLiteral("\". Databázi získáte exportem z programu Omnira.\r\n"
-                                                     "Aplikace bude ukončena."));
+    // Installed for all users: what the launcher of earlier packages put into the user's folder
+    // (a copy of the program that ran on after the package was gone) is removed.
+    if (!QFileInfo(CestaAplikace).isWritable())
+        HledaniDatabaze::UklidStarehoSpoustece(HledaniDatabaze::UzivatelskaSlozka());
+    const HledaniDatabaze::Vysledek databaze = NajdiDatabazi();
+    if (databaze.stav != HledaniDatabaze::Vysledek::Stav::Nalezena) {
+        // The user's folder of an installed program is made, so that the message names a folder
+        // that is there to put the export into.
+        if (m_zadanaDatabaze.isEmpty())
+            QDir().mkpath(QFileInfo(databaze.cesta).path());
+        ZobrazVarovani(QString(), zpravaONenalezeneDatabazi(databaze));
         pozadujUkonceni();
         return;
     }
+    const QString cestaDatabaze = databaze.cesta;
 
     try {
         ADOConnection1.open(cestaDatabaze);
@@ -70,8 +78,11 @@ void THlavni::FormCreate()
         return;
     }
 
+    m_cestaDatabaze = cestaDatabaze;
+    nastavTitulek();
+    emit databazeOtevrena(cestaDatabaze);
     if (KontrolaStruktury()) {
-        upozorniNaPoskozeni(ADOConnection1);
+        upozorniNaPoskozeni(prehled());
         ObnovPrehled();
     } else {
         ZobrazVarovani(QStringLiteral("Upozornenie"),
@@ -79,6 +90,59 @@ void THlavni::FormCreate()
                                       "databáze. Aplikace bude ukončena. Kontaktujte autora programu."));
         pozadujUkonceni();
     }
+}
+
+bool THlavni::OtevriJinouDatabazi(const QString& path)
+{
+    const HledaniDatabaze::Vysledek databaze = HledaniDatabaze::Zadana(path);
+    const QString zustava = QStringLiteral(" Zůstává otevřena dosavadní databáze.");
+    if (databaze.stav != HledaniDatabaze::Vysledek::Stav::Nalezena) {
+        ZobrazVarovani(QString(), QStringLiteral("Nebyl nalezen soubor databáze \"") + databaze.cesta +
+                                      QStringLiteral("\".") + zustava);
+        return false;
+    }
+    // Tried on a connection of its own first: the open database stays until the new one has
+    // passed the start-up's checks.
+    {
+        Database zkouska;
+        try {
+            zkouska.open(databaze.cesta);
+        } catch (...) {
+            ZobrazVarovani(QString(), QStringLiteral("Selhalo připojení k databázi \"") + databaze.cesta +
+                                          QStringLiteral("\".") + zustava);
+            return false;
+        }
+        bool tabulky = false;
+        try {
+            tabulky = MaObeTabulky(zkouska.tableNames());
+        } catch (const DataError&) {
+        }
+        if (!tabulky) {
+            ZobrazVarovani(
+                QStringLiteral("Upozornenie"),
+                QStringLiteral("Struktura databáze \"") + databaze.cesta +
+                    QStringLiteral("\" je poškozena. Pravděpodobně schází některá tabulka databáze.") +
+                    zustava);
+            return false;
+        }
+    }
+
+    ADODataSet_Funkce->close();
+    ADOConnection1.open(databaze.cesta);
+    m_cestaDatabaze = databaze.cesta;
+    nastavTitulek();
+    emit databazeOtevrena(m_cestaDatabaze);
+    // Back to the design texts, so that an overview query that fails leaves no figure of the
+    // previous file beside those of this one.
+    for (QLabel* hodnota : {La_Majitel, La_Datum, La_PosledniAktualizace, La_RevizeVyhotovil})
+        zobrazHodnotu(hodnota, QString());
+    for (QLabel* pocet : {La_Spotreb_Celkem, La_SpotrebPropad, La_SpotrebPropadMes, La_Nevyhovujici})
+        zobrazHodnotu(pocet, QStringLiteral("0"));
+    for (QLabel* vystraha : {Im_Vystraha1, Im_Vystraha2, Im_Vystraha3})
+        vystraha->show();
+    upozorniNaPoskozeni(prehled());
+    ObnovPrehled();
+    return true;
 }
 
 void THlavni::pozadujUkonceni()
@@ -89,7 +153,11 @@ void THlavni::pozadujUkonceni()
 
 bool THlavni::KontrolaStruktury()
 {
-    const QStringList nazvy = ADOConnection1.tableNames();
+    return MaObeTabulky(ADOConnection1.tableNames());
+}
+
+bool THlavni::MaObeTabulky(const QStringList& nazvy)
+{
     const QLocale locale;
     auto obsahuje = [&](const QString& hledany) {
         const QString klic = locale.toLower(hledany);
@@ -103,69 +171,71 @@ bool THlavni::KontrolaStruktury()
 
 void THlavni::ObnovPrehled()
 {
-    const QDate dnes = Clock::currentDate();
-    zobrazHodnotu(La_Majitel, NactiFirmu());
-    zobrazHodnotu(La_Datum, dnes.toString(QStringLiteral("d.M.yyyy")));
-    zobrazHodnotu(La_PosledniAktualizace, NactiDatumExportu());
-    zobrazHodnotu(La_Spotreb_Celkem, QString::number(PocetSpotrebicu()));
-    zobrazHodnotu(La_SpotrebPropad, QString::number(PocetSTerminemPred(dnes)));
-    zobrazHodnotu(La_SpotrebPropadMes, QString::number(PocetSTerminemPred(dnes.addMonths(1))));
-    zobrazHodnotu(La_Nevyhovujici, QString::number(PocetNevyhovujicich()));
-    Im_Vystraha1->setVisible(La_SpotrebPropad->text() != QLatin1String("0"));
-    Im_Vystraha2->setVisible(La_SpotrebPropadMes->text() != QLatin1String("0"));
-    Im_Vystraha3->setVisible(La_Nevyhovujici->text() != QLatin1String("0"));
-    zobrazHodnotu(La_RevizeVyhotovil, NactiZhotovitele());
+    const UdajePrehledu udaje = prehled().Spocitaj(Clock::currentDate());
+    auto zobraz = [this](QLabel* label, const auto& udaj) {
+        if (!udaj)
+            return;
+        if constexpr (std::is_same_v<std::decay_t<decltype(*udaj)>, int>)
+            zobrazHodnotu(label, QString::number(*udaj));
+        else
+            zobrazHodnotu(label, *udaj);
+    };
+    zobraz(La_Majitel, udaje.majitel);
+    if (udaje.dnes)
+        zobrazHodnotu(La_Datum, udaje.dnes->toString(QStringLiteral("d.M.yyyy")));
+    zobraz(La_PosledniAktualizace, udaje.datumExportu);
+    zobraz(La_Spotreb_Celkem, udaje.celkem);
+    zobraz(La_SpotrebPropad, udaje.poTermine);
+    zobraz(La_SpotrebPropadMes, udaje.doMesiaca);
+    zobraz(La_Nevyhovujici, udaje.nevyhovujuce);
+    if (udaje.poPoctoch) {
+        // A count that damage kept from being read leaves its mark as designed.
+        const std::pair<QLabel*, const std::optional<int>*> znacky[] = {{Im_Vystraha1, &udaje.poTermine},
+                                                                        {Im_Vystraha2, &udaje.doMesiaca},
+                                                                        {Im_Vystraha3, &udaje.nevyhovujuce}};
+        for (const auto& [znacka, pocet] : znacky) {
+            if (*pocet)
+                znacka->setVisible(**pocet != 0);
+        }
+    }
+    zobraz(La_RevizeVyhotovil, udaje.zhotovitel);
+    if (!udaje.chyba.isEmpty())
+        throw DataError(udaje.chyba);
 }
 
-QString THlavni::nactiHodnotu(const QString& sql)
+PocitadloPrehledu THlavni::prehled()
 {
-    ADODataSet_Funkce->close();
-    ADODataSet_Funkce->setCommandText(sql);
-    ZavreniNaKonci zavreni(*ADODataSet_Funkce);
-    ADODataSet_Funkce->open();
-    return ADODataSet_Funkce->textByName(QStringLiteral("Hodnota"));
-}
-
-int THlavni::nactiPocet(const QString& sql)
-{
-    ADODataSet_Funkce->close();
-    ADODataSet_Funkce->setCommandText(sql);
-    ZavreniNaKonci zavreni(*ADODataSet_Funkce);
-    ADODataSet_Funkce->open();
-    return int(ADODataSet_Funkce->intByName(QStringLiteral("Celkem")));
+    return PocitadloPrehledu(*ADODataSet_Funkce);
 }
 
 QString THlavni::NactiDatumExportu()
 {
-    return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'DatumExportuDB'"));
+    return prehled().NactiDatumExportu();
 }
 
 QString THlavni::NactiFirmu()
 {
-    return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'Firma'"));
+    return prehled().NactiFirmu();
 }
 
 QString THlavni::NactiZhotovitele()
 {
-    return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'Nazev'"));
+    return prehled().NactiZhotovitele();
 }
 
 int THlavni::PocetSpotrebicu()
 {
-    return nactiPocet(QStringLiteral("SELECT Count(Id) as Celkem FROM TerminyMereni"));
+    return prehled().PocetSpotrebicu();
 }
 
 int THlavni::PocetSTerminemPred(const QDate& datum)
 {
-    return nactiPocet(QStringLiteral("SELECT Count(TerminPristiRev) as Celkem FROM TerminyMereni WHERE "
-                                     "TerminPristiRev < ") +
-                      DatumSQL(datum));
+    return prehled().PocetSTerminemPred(datum);
 }
 
 int THlavni::PocetNevyhovujicich()
 {
-    return nactiPocet(QStringLiteral("SELECT Count(CelkoveHodnoceni) as Celkem FROM TerminyMereni WHERE "
-                                     "CelkoveHodnoceni = False"));
+    return prehled().PocetNevyhovujicich();
 }
 
 QString THlavni::UdajeOZhotoviteli(const QString& text)

@@ -2,12 +2,14 @@
 
 #include "ActionButton.h"
 #include "BrowserIcons.h"
+#include "Chranene.h"
 #include "DBGrid.h"
 #include "DataError.h"
 #include "DataSet.h"
 #include "DataSource.h"
 #include "Database.h"
 #include "Dialogy.h"
+#include "OknoNaObrazovce.h"
 #include "ProhlizecHost.h"
 
 #include <QAction>
@@ -16,12 +18,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QResizeEvent>
-#include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -74,6 +77,7 @@ QString u8(const char* text)
 QLabel* popisek(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry)
 {
     auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -95,8 +99,7 @@ TZobrazeniDat::TZobrazeniDat(ProhlizecHost& host, QWidget* owner) : QDialog(owne
     paleta.setColor(QPalette::Window, paleta.color(QPalette::Button));
     setPalette(paleta);
     setAutoFillBackground(true);
-    resize(Sirka, Vyska);
-    setMinimumSize(Sirka, Vyska);
+    vytvorPlochu();
 
     ADODataSet1 = new DataSet(this);
     ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
@@ -113,13 +116,13 @@ TZobrazeniDat::TZobrazeniDat(ProhlizecHost& host, QWidget* owner) : QDialog(owne
     umistiPrvky();
 
     // After the grids, whose models are connected first and so are up to date when these run.
-    connect(DataSource1, &DataSource::layoutChange, this, [this] { chranene([this] { obnovPole(); }); });
+    connect(DataSource1, &DataSource::layoutChange, this, [this] { SpustChranene([this] { obnovPole(); }); });
     connect(DataSource1, &DataSource::dataChange, this, [this] {
-        chranene([this] { obnovPole(); });
-        chranene([this] { DataSource1DataChange(); });
+        SpustChranene([this] { obnovPole(); });
+        SpustChranene([this] { DataSource1DataChange(); });
     });
 
-    chranene([this] { FormCreate(); });
+    SpustChranene([this] { FormCreate(); });
 }
 
 TZobrazeniDat::~TZobrazeniDat() = default;
@@ -132,7 +135,7 @@ QAction* TZobrazeniDat::akce(const char* name, const QString& caption, void (TZo
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
     connect(action, &QAction::triggered, this,
-            [this, handler] { chranene([this, handler] { (this->*handler)(); }); });
+            [this, handler] { SpustChranene([this, handler] { (this->*handler)(); }); });
     return action;
 }
 
@@ -167,7 +170,7 @@ void TZobrazeniDat::vytvorAkce()
 void TZobrazeniDat::vytvorPanely()
 {
     auto panel = [this](const char* name) {
-        auto* frame = new QFrame(this);
+        auto* frame = new QFrame(m_plocha);
         frame->setObjectName(u8(name));
         frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
         return frame;
@@ -187,7 +190,7 @@ void TZobrazeniDat::vytvorPanely()
     Tl_Napoveda = tlacitko("Tl_Napoveda", Akce_Napoveda, 552);
     Tl_Storno = tlacitko("Tl_Storno", Akce_Storno, 632);
 
-    Notebook1 = new QStackedWidget(this);
+    Notebook1 = new QStackedWidget(m_plocha);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
 
     PanelSpodni = panel("PanelSpodni");
@@ -237,6 +240,8 @@ void TZobrazeniDat::vytvorFormular()
         edit->setObjectName(QStringLiteral("Ed_") + field);
         edit->setGeometry(280, pole.top, pole.width, 21);
         edit->setReadOnly(true);
+        // A line edit keeps 32,767 characters by default and silently drops the rest of a note.
+        edit->setMaxLength(std::numeric_limits<int>::max());
         this->*pole.label = label;
         this->*pole.edit = edit;
         m_pole.append({label, edit, field});
@@ -285,10 +290,41 @@ void TZobrazeniDat::nastavPoradiTabulatoru()
         setTabOrder(vse.at(i - 1), vse.at(i));
 }
 
+void TZobrazeniDat::vytvorPlochu()
+{
+    // Everything stands on one surface of the designed size at least. When the screen is
+    // smaller than that (a large scale on a small screen) the window is made to fit the screen
+    // and the surface scrolls in it; otherwise the surface is the window's whole client area.
+    auto* posuvnik = new QScrollArea(this);
+    posuvnik->setObjectName(QStringLiteral("PlochaPosuvnik"));
+    posuvnik->setFrameShape(QFrame::NoFrame);
+    posuvnik->setWidgetResizable(true);
+    posuvnik->viewport()->setAutoFillBackground(false);
+    m_plocha = new QWidget;
+    m_plocha->setObjectName(QStringLiteral("Plocha"));
+    m_plocha->setMinimumSize(Sirka, Vyska);
+    m_plocha->installEventFilter(this);
+    posuvnik->setWidget(m_plocha);
+    auto* rozlozeni = new QVBoxLayout(this);
+    rozlozeni->setContentsMargins(0, 0, 0, 0);
+    rozlozeni->addWidget(posuvnik);
+
+    const QSize velikost = QSize(Sirka, Vyska).boundedTo(OknoNaObrazovce::volneMisto(this));
+    setMinimumSize(velikost);
+    resize(velikost);
+}
+
+bool TZobrazeniDat::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_plocha && event->type() == QEvent::Resize)
+        umistiPrvky();
+    return QDialog::eventFilter(watched, event);
+}
+
 void TZobrazeniDat::umistiPrvky()
 {
-    const int w = width();
-    const int h = height();
+    const int w = m_plocha->width();
+    const int h = m_plocha->height();
     PanelHorni->setGeometry(0, 0, w, VyskaPanelu);
     // Help and Storno keep their distance from the right edge.
     Tl_Napoveda->move(w - Sirka + 552, 8);
@@ -297,12 +333,6 @@ void TZobrazeniDat::umistiPrvky()
     Notebook1->setGeometry(0, VyskaPanelu, w, h - 2 * VyskaPanelu);
     DBGrid2->resize(DBGrid2->width(), Notebook1->height() - DBGrid2->y() - OkrajPodSeznamem);
     DBGrid1->setGeometry(0, 0, Notebook1->width(), Notebook1->height());
-}
-
-void TZobrazeniDat::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    umistiPrvky();
 }
 
 void TZobrazeniDat::FormCreate()
@@ -332,16 +362,11 @@ void TZobrazeniDat::showEvent(QShowEvent* event)
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (QScreen* screen = this->screen()) {
-            const QRect desktop = screen->availableGeometry();
-            QRect frame = frameGeometry();
-            frame.moveCenter(desktop.center());
-            move(frame.topLeft());
-        }
+        OknoNaObrazovce::naStred(this);
     }
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        chranene([this] { FormShow(); });
+        SpustChranene([this] { FormShow(); });
 }
 
 void TZobrazeniDat::FormShow()
@@ -383,19 +408,8 @@ void TZobrazeniDat::done(int result)
 
 void TZobrazeniDat::FormClose()
 {
-    chranene([this] {
+    SpustChranene([this] {
         if (ADODataSet1->isOpen())
             ADODataSet1->close();
     });
-}
-
-void TZobrazeniDat::chranene(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const DataError& error) {
-        ZobrazChybu(error.message());
-    } catch (const std::exception& error) {
-        ZobrazChybu(QString::fromUtf8(error.what()));
-    }
 }

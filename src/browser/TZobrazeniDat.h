@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class ActionButton;
 class DBGrid;
@@ -26,7 +25,8 @@ class QWidget;
 /// Geometry: Qt sizes a window by its client area. The window opens with a client area of
 /// 722 x 507 and the frame it was designed with adds 16 x 38, so the minimum outer size of
 /// 738 x 545 is a minimum client size of 722 x 507: the window cannot be made smaller than it
-/// opens. Every position below is in client coordinates.
+/// opens. Every position below is in client coordinates. A screen too small for that (a large
+/// scale) gets a window that fits it, whose contents scroll.
 class TZobrazeniDat : public QDialog
 {
     Q_OBJECT
@@ -139,7 +139,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -151,6 +151,7 @@ private:
         QString fieldName;
     };
 
+    void vytvorPlochu();
     void vytvorAkce();
     void vytvorPanely();
     void vytvorFormular();
@@ -161,11 +162,11 @@ private:
     void FormShow();
     void FormClose();
     void obnovPole();
-    /// Runs a handler; an error it raises goes to the generic error report and the window stays.
-    void chranene(const std::function<void()>& handler);
     QAction* akce(const char* name, const QString& caption, void (TZobrazeniDat::*handler)());
 
     ProhlizecHost& m_host;
+    /// The surface that holds the panels and the notebook (see vytvorPlochu).
+    QWidget* m_plocha = nullptr;
     QList<VazanePole> m_pole;
     bool m_shownOnce = false;
 };

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 #include "Clock.h"
 
+#include "PocitadloPrehledu.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 
@@ -46,6 +48,25 @@ void TestOverview::counts()
     QVERIFY(folder.ok);
     const PinnedClock pinned(QDateTime(today, QTime(12, 0)));
 
+    // The figures as read, without a window.
+    {
+        Database database;
+        database.open(folder.databasePath());
+        DataSet scratch;
+        scratch.setConnection(&database);
+        const UdajePrehledu udaje = PocitadloPrehledu(scratch).Spocitaj(today);
+        const auto text = [](const std::optional<int>& count) {
+            return count ? QString::number(*count) : QString();
+        };
+        QCOMPARE((QStringList{text(udaje.celkem), text(udaje.poTermine), text(udaje.doMesiaca),
+                              text(udaje.nevyhovujuce)}),
+                 expected);
+        QVERIFY(!udaje.neuplne);
+        QCOMPARE(udaje.chyba, QString());
+        QVERIFY(!scratch.isOpen());
+    }
+
+    // And as the main window shows them.
     THlavni window(folder.path());
     window.FormCreate();
     QVERIFY(!window.UkonceniPozadovane());

@@ -120,6 +120,15 @@ void TestMdbgenInput::badSpec_data()
         << QStringList{u"row 2, column \"N\""_s, u"4 characters"_s, u"size of 3"_s};
     QTest::newRow("number in a text") << table(R"([{"name":"N","type":"text"}])", "[[5]]")
                                       << QStringList{u"column \"N\""_s, u"expected a string"_s};
+    QTest::newRow("repeat without times")
+        << table(R"([{"name":"N","type":"memo"}])", R"([[{"repeat":"ab"}]])")
+        << QStringList{u"column \"N\""_s, u"\"repeat\""_s};
+    QTest::newRow("repeat a negative number of times")
+        << table(R"([{"name":"N","type":"memo"}])", R"([[{"repeat":"ab","times":-1}]])")
+        << QStringList{u"column \"N\""_s, u"0 to 1000000"_s};
+    QTest::newRow("repeated text longer than its size")
+        << table(R"([{"name":"N","type":"text","size":5}])", R"([[{"repeat":"ab","times":3}]])")
+        << QStringList{u"column \"N\""_s, u"6 characters"_s};
     QTest::newRow("too few values") << table(R"([{"name":"A","type":"long"},{"name":"B","type":"long"}])",
                                              "[[1,2],[3]]")
                                     << QStringList{u"table \"T\", row 2"_s, u"1 values for 2 columns"_s};

@@ -6,7 +6,6 @@
 // with a fontconfig configuration of its own that holds only the fonts of that case.
 
 #include "Clock.h"
-#include "Cp1250.h"
 #include "TiskovyModul.h"
 #include "Tp07.h"
 
@@ -91,22 +90,21 @@ int renderPages(const QString& folder)
         return 2;
     }
     DiacriticsData data;
-    const QByteArray templatePath =
-        Cp1250::encode(QStringLiteral(KONTROLNIK_BIN_DIR "/Ses_SK/Sestava01.fr3"));
-    const QByteArray title = Cp1250::encode(Pangram.left(40));
-    const QByteArray parameters =
-        Cp1250::encode(u"DatumExportuDatabaze|5.3.2024 09:30|MajitelSpotrebicu|Ústav "
-                       u"ŠŤÚ Žďár|ReviziProvedl|Elektro Ďurčo ĽŠČŤŽÝÁÍÉ"_s);
+    const QByteArray templatePath = QStringLiteral(KONTROLNIK_BIN_DIR "/Ses_SK/Sestava01.fr3").toUtf8();
+    const QByteArray title = Pangram.left(40).toUtf8();
+    const QByteArray parameters = (u"DatumExportuDatabaze|5.3.2024 09:30|MajitelSpotrebicu|Ústav "
+                                   u"ŠŤÚ Žďár|ReviziProvedl|Elektro Ďurčo ĽŠČŤŽÝÁÍÉ"_s)
+                                      .toUtf8();
     char error[1000] = {};
     for (const char* file : {"page.pdf", "again.pdf"}) {
-        const QByteArray path = Cp1250::encode(folder + u'/' + QString::fromLatin1(file));
+        const QByteArray path = (folder + u'/' + QString::fromLatin1(file)).toUtf8();
         if (pdf(templatePath.constData(), title.constData(), parameters.constData(), 2, &data,
                 path.constData(), error, sizeof error) != Tp07Result::Ok) {
             std::fprintf(stderr, "SestavaDoPdf: %s\n", error);
             return 3;
         }
     }
-    const QByteArray png = Cp1250::encode(folder + u"/preview.png"_s);
+    const QByteArray png = (folder + u"/preview.png"_s).toUtf8();
     if (page(templatePath.constData(), title.constData(), parameters.constData(), 2, &data, 1,
              PageWidthPixels, png.constData(), error, sizeof error) != Tp07Result::Ok) {
         std::fprintf(stderr, "StranaDoObrazku: %s\n", error);

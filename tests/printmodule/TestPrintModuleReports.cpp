@@ -1,7 +1,6 @@
 // The print module's report entry points, loaded from the program folder as the application
 // loads them, over test databases read through the real data layer.
 
-#include "Cp1250.h"
 #include "PrintTestSupport.h"
 #include "TiskovyModul.h"
 #include "Tp07.h"
@@ -64,12 +63,12 @@ Rendered renderPdf(const Module& module, const QString& templatePath, const QStr
     if (!render)
         return out;
     char error[1000] = {};
-    const QByteArray path = Cp1250::encode(templatePath), caption = Cp1250::encode(title),
-                     values = Cp1250::encode(parameters), pdf = Cp1250::encode(pdfPath);
+    const QByteArray path = templatePath.toUtf8(), caption = title.toUtf8(), values = parameters.toUtf8(),
+                     pdf = pdfPath.toUtf8();
     out.result =
         render(path.constData(), caption.constData(), values.isEmpty() ? nullptr : values.constData(),
                variant, &data, pdf.constData(), error, sizeof error);
-    out.error = Cp1250::decode(error);
+    out.error = QString::fromUtf8(error);
     if (out.result == Tp07Result::Ok) {
         out.layout = pdfText(pdfPath);
         out.text = out.layout.simplified();
@@ -401,6 +400,54 @@ private slots:
         QVERIFY(pdf.text.contains(QStringLiteral("Strana 1 z 1")));
     }
 
+    // Paths and texts cross the interface as UTF-8: a template in a folder named in Cyrillic, a
+    // title and header values outside Windows-1250, and a PDF written into that folder.
+    void textsKeepEveryCharacter()
+    {
+        const QString folder = m_dir.filePath(u"Программа Ωμέγα/"_s);
+        QVERIFY(QDir().mkpath(folder + u"Ses_SK"_s));
+        QVERIFY(QFile::copy(binDir() + u"Ses_SK/Sestava02.fr3"_s, folder + u"Ses_SK/Sestava02.fr3"_s));
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Module module("TP07_SLOV.so");
+        const QString title = u"Отчёт – prehľad"_s;
+        const Rendered pdf = renderPdf(
+            module, folder + u"Ses_SK/Sestava02.fr3"_s, title,
+            u"DatumExportuDatabaze|1.2.2024|MajitelSpotrebicu|ООО «Электро» & <b>syn</b>|ReviziProvedl|Ωμέγα"_s,
+            1, adapter, folder + u"Отчёт.pdf"_s);
+        QCOMPARE(pdf.error, QString());
+        QCOMPARE(pdf.result, Tp07Result::Ok);
+        QString missing;
+        QVERIFY2(inOrder(pdf.text,
+                         {title, u"Majiteľ spotrebičov: ООО «Электро» & <b>syn</b>"_s,
+                          u"Revíziu vykonal: Ωμέγα"_s},
+                         &missing),
+                 qPrintable(missing + u"\n"_s + pdf.text.left(400)));
+
+        // An error text too long for the caller's buffer is cut between characters: a missing
+        // template's message names its Cyrillic path.
+        const auto render = module.entry<Tp07SestavaDoPdf>("SestavaDoPdf");
+        const QByteArray missingTemplate = (folder + u"Ses_SK/Нет.fr3"_s).toUtf8();
+        const QByteArray output = (folder + u"x.pdf"_s).toUtf8();
+        const auto errorFor = [&](int size) {
+            QByteArray error(size, 'x');
+            const int result = render(missingTemplate.constData(), "X", nullptr, 1, &adapter,
+                                      output.constData(), error.data(), size);
+            return result == Tp07Result::TemplateError ? QByteArray(error.constData()) : QByteArray();
+        };
+        const QByteArray whole = errorFor(1000);
+        QVERIFY2(QString::fromUtf8(whole).contains(u"Нет.fr3"_s), whole.constData());
+        // Buffers ending at each byte of the folder's first (two-byte) letters.
+        const int letters = int(whole.indexOf(u"Программа"_s.toUtf8()));
+        QVERIFY(letters > 0);
+        for (int size = letters + 1; size <= letters + 5; ++size) {
+            const QByteArray cut = errorFor(size);
+            QVERIFY2(whole.startsWith(cut) && cut.size() >= size - 2 && cut.size() < size, cut.constData());
+            QVERIFY2(!QString::fromUtf8(cut).contains(QChar::ReplacementCharacter), cut.toHex().constData());
+            QCOMPARE(cut.size() % 2, letters % 2); // whole letters only
+        }
+    }
+
     void czechModuleSpeaksCzech()
     {
         const PinnedClock clock(PrintDay);
@@ -537,7 +584,7 @@ private slots:
         SeenBox seen;
         ModalSteps steps({answerBox(seen)});
         const auto report = module.entry<Tp07SestavaStandard>("SestavaStandard");
-        const QByteArray encoded = Cp1250::encode(path);
+        const QByteArray encoded = path.toUtf8();
         report(qApp, encoded.constData(), "X", nullptr, 1, &adapter);
         QVERIFY(steps.allDone());
         QCOMPARE(seen.count, 1);
@@ -570,7 +617,7 @@ private slots:
 
         SeenBox seen;
         ModalSteps steps({answerBox(seen)});
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"));
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava01.fr3")).toUtf8();
         module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "X", nullptr, variant,
                                                                1, &failing);
         QVERIFY(steps.allDone());
@@ -592,7 +639,7 @@ private slots:
         const Module module("TP07_SLOV.so");
         SeenBox seen;
         ModalSteps steps({answerBox(seen)});
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava02.fr3"));
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava02.fr3")).toUtf8();
         module.entry<Tp07SestavaStandard>("SestavaStandard")(qApp, path.constData(), "X", nullptr, 1,
                                                              nullptr);
         QVERIFY(steps.allDone());
@@ -651,8 +698,8 @@ private slots:
              }},
         });
         const Module module("TP07_SLOV.so");
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava02.fr3"));
-        const QByteArray caption = Cp1250::encode(title);
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava02.fr3")).toUtf8();
+        const QByteArray caption = title.toUtf8();
         module.entry<Tp07SestavaStandard>("SestavaStandard")(qApp, path.constData(), caption.constData(),
                                                              nullptr, 1, &watched);
         QVERIFY(steps.allDone());
@@ -732,7 +779,7 @@ private slots:
              }},
         });
         const Module module("TP07_SLOV.so");
-        const QByteArray path = Cp1250::encode(templatePath);
+        const QByteArray path = templatePath.toUtf8();
         module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Prehlad", nullptr, 2,
                                                                1, &watched);
         QVERIFY(steps.allDone());
@@ -789,9 +836,9 @@ private slots:
              }},
         });
         const Module module("TP07_SLOV.so");
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"));
-        module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Tla\xe8", nullptr, 2,
-                                                               1, &adapter);
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava01.fr3")).toUtf8();
+        module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Tla\xc4\x8d", nullptr,
+                                                               2, 1, &adapter);
         QVERIFY(steps.allDone());
         QVERIFY(dialogSeen);
         QCOMPARE(pdfPages(printed), 1);
@@ -810,7 +857,7 @@ private slots:
     {
         OpenData data(fixture("print_basic"), QueryAll);
         Tp07DataSetAdapter adapter(data.dataSet);
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"));
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava01.fr3")).toUtf8();
         for (int round = 0; round < 4; ++round) {
             for (const char* file : {"TP07_SLOV.so", "TP07.so"}) {
                 {

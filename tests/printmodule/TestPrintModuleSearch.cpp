@@ -46,6 +46,7 @@ struct Outcome
     QString result;  ///< the dialog's result line after the search
     QString boxText; ///< a message box the search showed
     QString boxTitle;
+    Qt::TextFormat boxFormat = Qt::AutoText;
     bool closed = false;
 };
 
@@ -81,6 +82,7 @@ Outcome runSearch(const char* moduleFile, Tp07DataSet& data, const Search& searc
              auto* box = qobject_cast<QMessageBox*>(w);
              out.boxText = box->text();
              out.boxTitle = box->windowTitle();
+             out.boxFormat = box->textFormat();
              box->button(QMessageBox::Ok)->click();
          }},
     });
@@ -163,11 +165,11 @@ private slots:
 
         QTest::newRow("TP07.so, Czech")
             << "TP07.so" << u"Hledat"_s << QStringList{u"Hledat od začátku"_s, u"Hledat další"_s, u"Zavřít"_s}
-            << "Hledaný text \"xyz\" nebyl nalezen.";
+            << "Hledaný text \"<b>xyz</b> &amp;\" nebyl nalezen.";
         QTest::newRow("TP07_SLOV.so, Slovak")
             << "TP07_SLOV.so" << u"Hľadať"_s
             << QStringList{u"Hľadať od začiatku"_s, u"Hľadať ďalej"_s, u"Zavrieť"_s}
-            << "Hľadaný text \"xyz\" sa nenašiel.";
+            << "Hľadaný text \"<b>xyz</b> &amp;\" sa nenašiel.";
     }
 
     void languages()
@@ -178,10 +180,12 @@ private slots:
         QFETCH(QString, notFound);
         OpenData data(fixture("print_basic"), QueryAll);
         Tp07DataSetAdapter adapter(data.dataSet);
-        const Outcome out = runSearch(module.toLatin1().constData(), adapter, Search("xyz"));
+        // What the user typed is repeated as typed, markup and all.
+        const Outcome out = runSearch(module.toLatin1().constData(), adapter, Search("<b>xyz</b> &amp;"));
         QCOMPARE(out.dialogTitle, title);
         QCOMPARE(out.buttons, buttons);
         QCOMPARE(out.boxText, notFound);
+        QCOMPARE(out.boxFormat, Qt::PlainText);
     }
 
     // A read error part way through the data is reported by the module, and the record stays.

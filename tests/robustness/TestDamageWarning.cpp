@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "JetFileReader.h"
 #include "JetTableReader.h"
+#include "PocitadloPrehledu.h"
 #include "THlavni.h"
 #include "TZobrazeniDat.h"
 
@@ -523,7 +524,8 @@ void TestDamageWarning::startupWarnsBeforeTheOverview()
         QCOMPARE(recorder.boxes[0].icon, QMessageBox::Warning);
         QCOMPARE(recorder.boxes[0].title, u"Upozornenie"_qs);
         QCOMPARE(recorder.boxes[0].text,
-                 lostRowsWarning(u"TerminyMereni"_qs, expected.stored, expected.read));
+                 lostRowsWarning(u"TerminyMereni"_qs, expected.stored, expected.read) + u"\n\n"_qs +
+                     PocitadloPrehledu::PoznamkaKPoskodeniu());
     }
     // Shown before the overview was filled in, which then counts what could be read.
     QVERIFY(!totalWhenWarned.isEmpty());
@@ -552,7 +554,8 @@ void TestDamageWarning::bothTablesInOneWarning()
     QCOMPARE(recorder.boxes.size(), std::size_t(1));
     QCOMPARE(recorder.boxes[0].text,
              lostRowsWarning(u"TerminyMereni"_qs, appliances.stored, appliances.read) + u"\n\n"_qs +
-                 lostRowsWarning(u"IniTable"_qs, settings.stored, settings.read));
+                 lostRowsWarning(u"IniTable"_qs, settings.stored, settings.read) + u"\n\n"_qs +
+                 PocitadloPrehledu::PoznamkaKPoskodeniu());
 }
 
 // When the table's pages cannot be read at all there is nothing to show as if complete: the

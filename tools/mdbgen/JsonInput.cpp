@@ -113,10 +113,20 @@ Cell toCell(const QJsonValue& v, ColumnType type)
         return *date;
     }
     case ColumnType::Text:
-    case ColumnType::Memo:
-        if (!v.isString())
-            throw MdbgenError(u"expected a string, got %1"_s.arg(describe(v)));
-        return v.toString();
+    case ColumnType::Memo: {
+        if (v.isString())
+            return v.toString();
+        // A long text without a long line in the spec: {"repeat": "text", "times": N}.
+        const QJsonObject repeated = v.toObject();
+        const QJsonValue times = repeated.value(u"times");
+        if (!v.isObject() || repeated.size() != 2 || !repeated.value(u"repeat").isString() ||
+            !times.isDouble() || times.toDouble() < 0 || std::trunc(times.toDouble()) != times.toDouble() ||
+            times.toDouble() > 1e6)
+            throw MdbgenError(
+                u"expected a string or {\"repeat\": string, \"times\": 0 to 1000000}, got %1"_s.arg(
+                    describe(v)));
+        return repeated.value(u"repeat").toString().repeated(times.toInt());
+    }
     default:
         throw MdbgenError(u"unsupported column type"_s);
     }

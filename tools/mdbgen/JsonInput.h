@@ -21,8 +21,9 @@
 ///
 /// Types: byte, integer, long, autonumber, currency, single, double, datetime, text, memo,
 /// boolean. Values: numbers for the numeric types (currency also as a decimal string such as
-/// "12.3456"), "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS" for datetime, strings for text and memo,
-/// true/false for boolean, null for NULL (not for boolean).
+/// "12.3456"), "YYYY-MM-DD" or "YYYY-MM-DDTHH:MM:SS" for datetime, strings for text and memo
+/// (a long one also as {"repeat": "text", "times": N}, the text N times over), true/false for
+/// boolean, null for NULL (not for boolean).
 namespace jsonspec {
 
 /// Throws MdbgenError naming what is wrong (`source` names the JSON spec in messages); then no

@@ -33,7 +33,7 @@ void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char sep
         throw ExportError(file.errorString());
 }
 
-void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootName,
+bool ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootName,
                  const QStringList* attributes)
 {
     QString failure;
@@ -62,7 +62,7 @@ void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootN
         }
         if (!file.commit())
             throw ExportError(file.errorString());
-        return;
+        return true;
     } catch (const ExportError& e) {
         failure = e.message();
     } catch (const DataError& e) {
@@ -73,6 +73,7 @@ void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootN
         failure = QStringLiteral("neznáma chyba");
     }
     ZobrazInfo(QStringLiteral("XML dokument se nepodařilo vytvořit: \r\n") + failure);
+    return false;
 }
 
 void PridejAtribut(XmlElement& element, const QString& name, const QString& value)

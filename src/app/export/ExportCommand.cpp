@@ -5,6 +5,7 @@
 #include "Export1.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -93,15 +94,15 @@ QString fixExtension(const QString& fileName, const QString& pripona)
     return fileName.left(dot) + pripona;
 }
 
-void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
+QString run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
 {
     if (!dataSet.isOpen()) {
         ZobrazInfo(QStringLiteral("Databáza nie je aktívna ..."));
-        return;
+        return {};
     }
     if (dataSet.recordCount() < 1) {
         ZobrazInfo(QStringLiteral("Databáza neobsahuje žiadny záznam ..."));
-        return;
+        return {};
     }
 
     const QStringList filters = nameFilters();
@@ -118,10 +119,10 @@ void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
 
     const QString chosen = chooseFile(dialog);
     if (chosen.isEmpty())
-        return;
+        return {};
     const int type = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (type < 1)
-        return;
+        return {};
     dialog.setProperty(RememberedTypeProperty, type);
 
     const QString fileName = fixExtension(chosen, Typy()[type - 1].Pripona);
@@ -129,18 +130,33 @@ void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
         PolozDotaz(QStringLiteral("Varovanie"),
                    QStringLiteral("Súbor s týmto menom na určenej ceste už existuje. Chcete súbor prepísať?"),
                    2) == Odpoved::Ne)
-        return;
+        return {};
 
+    QElapsedTimer writing;
+    writing.start();
     switch (type) {
     case TypXml:
-        ExportDoXML(dataSet, fileName, QStringLiteral("data"), nullptr);
+        if (!ExportDoXML(dataSet, fileName, QStringLiteral("data"), nullptr))
+            return {};
         break;
     case TypCsv:
         ExportDoCSV(dataSet, true, false, '|', fileName);
         break;
     default:
-        break;
+        return {};
     }
+    // A long export may have been left to run while the user turned to something else: it says
+    // when it is done and where the file went.
+    if (writing.elapsed() >= confirmationThreshold())
+        ZobrazInfo(QStringLiteral("Export je hotový, súbor je uložený ako „%1“.")
+                       .arg(QDir::toNativeSeparators(fileName)));
+    return fileName;
+}
+
+std::int64_t& confirmationThreshold()
+{
+    static std::int64_t milliseconds = 3000;
+    return milliseconds;
 }
 
 } // namespace ExportCommand
