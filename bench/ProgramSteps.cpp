@@ -44,7 +44,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (m_painting) {
+            // A window whose children cover it all gets no paint event of its own.
             m_painted.insert(m_painting);
+            m_painted.insert(m_painting->window());
             m_painting = nullptr;
         }
         if (event->type() == QEvent::Paint && watched->isWidgetType())
@@ -145,10 +147,15 @@ public:
         THlavni hlavni(m_folder);
         const MainWindowSet mainWindow(hlavni);
         m_hlavni = &hlavni;
+        // As the program's main() does: shown before its figures are read.
+        QObject::connect(&hlavni, &THlavni::pripravenaNaZobrazenie, &hlavni, [&hlavni] { hlavni.show(); });
         hlavni.FormCreate();
         if (hlavni.UkonceniPozadovane())
             throw std::runtime_error("start-up failed");
         hlavni.show();
+        // Painted once more with its figures: what the window showed while it counted is not
+        // the end of the step.
+        m_spy.forget();
         QEventLoop loop;
         when([&] { return m_spy.painted(&hlavni); },
              [&] {

@@ -119,6 +119,9 @@ public:
 signals:
     /// A database file was opened, at start-up or in place of another.
     void databazeOtevrena(const QString& path);
+    /// At start-up, once the database is open and has both tables, before the overview is read:
+    /// the window may show now, its figures follow when they are read.
+    void pripravenaNaZobrazenie();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -141,6 +144,10 @@ private:
 
     /// The overview's readers on the scratch data set.
     PocitadloPrehledu prehled();
+    /// The damage warning and the overview's figures of the open database, read without
+    /// freezing the window.
+    void nactiPrehled();
+    void zobrazPrehled(const UdajePrehledu& udaje);
 
     void Panel_AkceMouseEnter(MenuPanel* panel);
     void Panel_AkceMouseLeave(MenuPanel* panel);

@@ -8,6 +8,7 @@
 #include "Dialogy.h"
 #include "HledaniDatabaze.h"
 #include "PocitadloPrehledu.h"
+#include "PrehledVPozadi.h"
 #include "ZavreniNaKonci.h"
 
 #include <QCoreApplication>
@@ -82,8 +83,8 @@ void THlavni::FormCreate()
     nastavTitulek();
     emit databazeOtevrena(cestaDatabaze);
     if (KontrolaStruktury()) {
-        upozorniNaPoskozeni(prehled());
-        ObnovPrehled();
+        emit pripravenaNaZobrazenie();
+        nactiPrehled();
     } else {
         ZobrazVarovani(QStringLiteral("Upozornenie"),
                        QStringLiteral("Struktura databáze je poškozena. Pravděpodobně schází některá tabulka "
@@ -140,8 +141,7 @@ bool THlavni::OtevriJinouDatabazi(const QString& path)
         zobrazHodnotu(pocet, QStringLiteral("0"));
     for (QLabel* vystraha : {Im_Vystraha1, Im_Vystraha2, Im_Vystraha3})
         vystraha->show();
-    upozorniNaPoskozeni(prehled());
-    ObnovPrehled();
+    nactiPrehled();
     return true;
 }
 
@@ -171,7 +171,24 @@ bool THlavni::MaObeTabulky(const QStringList& nazvy)
 
 void THlavni::ObnovPrehled()
 {
-    const UdajePrehledu udaje = prehled().Spocitaj(Clock::currentDate());
+    zobrazPrehled(prehled().Spocitaj(Clock::currentDate()));
+}
+
+void THlavni::nactiPrehled()
+{
+    const QDate dnes = Clock::currentDate();
+    if (const auto vysledok = PrehledVPozadi::Nacitaj(m_cestaDatabaze, dnes)) {
+        if (!vysledok->poskodenie.isEmpty())
+            ZobrazVarovani(QStringLiteral("Upozornenie"), vysledok->poskodenie);
+        zobrazPrehled(vysledok->udaje);
+        return;
+    }
+    upozorniNaPoskozeni(prehled());
+    zobrazPrehled(prehled().Spocitaj(dnes));
+}
+
+void THlavni::zobrazPrehled(const UdajePrehledu& udaje)
+{
     auto zobraz = [this](QLabel* label, const auto& udaj) {
         if (!udaj)
             return;

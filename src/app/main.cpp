@@ -49,6 +49,8 @@ int main(int argc, char* argv[])
     QObject::connect(&hlavni, &THlavni::databazeOtevrena, &instance, &JedinaInstance::Poslouchej);
     QObject::connect(&instance, &JedinaInstance::vpredPozadovane, &hlavni, &THlavni::PrivedVpred);
 
+    // Shown before its figures, which a large file takes a while to count.
+    QObject::connect(&hlavni, &THlavni::pripravenaNaZobrazenie, &hlavni, [&hlavni] { hlavni.show(); });
     SpustChranene([&] { hlavni.FormCreate(); });
     if (!hlavni.UkonceniPozadovane())
         hlavni.show();

@@ -26,6 +26,7 @@ private slots:
     void tablesFound();
     void failingOverviewQueryIsReported();
     void closeDisconnects();
+    void shownBeforeItsFigures();
 };
 
 // The fatal warnings end the application through a quit queued to the event loop: the loop
@@ -287,4 +288,28 @@ void TestStartup::closeDisconnects()
 }
 
 QTEST_MAIN(TestStartup)
+
+// The window may show once the file is open and checked, with its design texts; the figures follow
+// while the window's events go on, without user input reaching it.
+void TestStartup::shownBeforeItsFigures()
+{
+    ProgramFolder folder("app_prehled");
+    QVERIFY(folder.ok);
+    THlavni window(folder.path());
+    QString shownTotal;
+    connect(&window, &THlavni::pripravenaNaZobrazenie, this, [&] {
+        shownTotal = window.La_Spotreb_Celkem->text();
+        window.show();
+    });
+    bool timerRan = false;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] { timerRan = timerRan || window.isVisible(); });
+    timer.start(0);
+    window.FormCreate();
+    timer.stop();
+    QCOMPARE(shownTotal, QStringLiteral("0"));
+    QVERIFY(timerRan);
+    QCOMPARE(window.La_Spotreb_Celkem->text(), QStringLiteral("10"));
+}
+
 #include "TestStartup.moc"
