@@ -7,6 +7,8 @@
 #include "ValueFormatter.h"
 #include "ValueText.h"
 
+#include <QEventLoop>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -64,11 +66,57 @@ void DataSet::open()
     notify();
 }
 
+void DataSet::openAside()
+{
+    if (isOpen())
+        return;
+    if (!m_database)
+        throw DataError(QStringLiteral("Dataset nemá nastavené pripojenie k databáze."));
+    const QString path = m_database->path();
+    const QString sql = m_commandText;
+    std::unique_ptr<Database> own;
+    std::shared_ptr<ResultSet> result;
+    std::exception_ptr error;
+    bool reopened = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            auto database = std::make_unique<Database>();
+            database->open(path);
+            reopened = true;
+            result = database->execute(sql);
+            own = std::move(database);
+        } catch (...) {
+            if (reopened)
+                error = std::current_exception();
+        }
+    }));
+    QEventLoop wait;
+    // Queued to this thread: a worker that ends before exec() still ends the wait.
+    QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    worker->start();
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    if (error)
+        std::rethrow_exception(error);
+    if (!result) {
+        open();
+        return;
+    }
+    m_ownConnection = std::move(own);
+    m_result = std::move(result);
+    m_formatter = std::make_unique<ValueFormatter>();
+    m_row = m_result->rowCount() > 0 ? 0 : -1;
+    m_eof = m_bof = m_row < 0;
+    emit layoutChange();
+    notify();
+}
+
 void DataSet::close()
 {
     if (!isOpen())
         return;
     m_result.reset();
+    m_ownConnection.reset();
     m_row = -1;
     m_eof = m_bof = true;
     emit layoutChange();

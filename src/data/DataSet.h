@@ -37,6 +37,12 @@ public:
     /// Runs the command text on the connection and makes the first record current.
     /// Throws DataError; the data set then stays closed.
     void open();
+    /// The same, for a query that may take long (sorting a million records): the command text
+    /// runs on a worker thread, on a connection of its own to the connection's file, while this
+    /// thread runs its events without user input; the data set keeps that connection for as long
+    /// as it stays open. Nothing is shared between the threads: the worker has finished before the
+    /// data set is used. Where the file cannot be opened again, as open().
+    void openAside();
     /// Closing a closed data set does nothing.
     void close();
     bool isOpen() const { return m_result != nullptr; }
@@ -105,6 +111,8 @@ private:
 
     Database* m_database = nullptr;
     QString m_commandText;
+    /// The connection openAside() made; declared before the result, which reads through it.
+    std::unique_ptr<Database> m_ownConnection;
     std::shared_ptr<ResultSet> m_result;
     /// Made once per opening: the texts of a million values need no locale of their own.
     std::unique_ptr<ValueFormatter> m_formatter;

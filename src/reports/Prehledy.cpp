@@ -92,11 +92,12 @@ void SpustPrehled(const QString& cestaAplikace, DataSet& funkce, const Pozadavek
     const QString predloha = cestaAplikace + QStringLiteral("Ses_SK/") + QString::fromUtf8(sestava.predloha);
 
     {
-        // Sorting a large table takes a moment before the print module shows anything.
+        // Sorting a large table takes a moment before the print module shows anything: done
+        // aside, so that the window goes on painting.
         const BusyCursor kurzor;
         funkce.close();
         funkce.setCommandText(DotazSestavy(sestava, limit));
-        funkce.open();
+        funkce.openAside();
     }
     const ZavriPriKonci zavri(funkce);
     if (sestava.rozsirena)

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -405,6 +406,42 @@ private slots:
         QCOMPARE(ds.recordCount(), 2);
         QCOMPARE(ds.textByName(QStringLiteral("Nazov")), QStringLiteral("Tretí"));
         ds.close();
+    }
+
+    // Opened aside: the same records and notifications as open(), the same error, and the
+    // thread's events run while the query does.
+    void openedAside()
+    {
+        DataSet plain;
+        plain.setConnection(&m_db);
+        plain.setCommandText(QStringLiteral("SELECT * FROM Zaznamy WHERE Aktivny ORDER BY Id DESC"));
+        plain.open();
+        DataSet aside;
+        aside.setConnection(&m_db);
+        aside.setCommandText(plain.commandText());
+        Events events(&aside);
+        bool timerRan = false;
+        QTimer::singleShot(0, this, [&] { timerRan = true; });
+        aside.openAside();
+        QVERIFY(timerRan);
+        QCOMPARE(events.list, QStringList({u"layout"_s, u"data"_s}));
+        QCOMPARE(aside.recordCount(), plain.recordCount());
+        for (int row = 0; row < plain.recordCount(); ++row)
+            for (int field = 0; field < plain.fieldCount(); ++field)
+                QCOMPARE(aside.textAt(row, field), plain.textAt(row, field));
+        QCOMPARE(aside.connection(), &m_db);
+        aside.close();
+        QVERIFY(!aside.isOpen());
+
+        aside.setCommandText(QStringLiteral("SELECT * FROM Chyba"));
+        const QString error = testfixture::errorOf([&] { aside.openAside(); });
+        QCOMPARE(error, testfixture::errorOf([&] {
+                     plain.close();
+                     plain.setCommandText(QStringLiteral("SELECT * FROM Chyba"));
+                     plain.open();
+                 }));
+        QVERIFY(error.contains(QStringLiteral("„Chyba“")));
+        QVERIFY(!aside.isOpen());
     }
 };
 
