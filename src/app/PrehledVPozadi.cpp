@@ -3,15 +3,12 @@
 #include "DataError.h"
 #include "DataSet.h"
 #include "Database.h"
-
-#include <QEventLoop>
-#include <QThread>
-#include <memory>
+#include "RunAside.h"
 
 std::optional<PrehledVPozadi::Vysledok> PrehledVPozadi::Nacitaj(const QString& cesta, const QDate& dnes)
 {
     std::optional<Vysledok> vysledok;
-    std::unique_ptr<QThread> vlakno(QThread::create([&] {
+    runAside([&] {
         try {
             Database databaze;
             databaze.open(cesta);
@@ -26,12 +23,6 @@ std::optional<PrehledVPozadi::Vysledok> PrehledVPozadi::Nacitaj(const QString& c
             // Spocitaj keeps the errors of the reading in its figures; anything else (the file
             // gone since it was opened, memory) is left to the caller's own reading.
         }
-    }));
-    QEventLoop cakanie;
-    // Queued to this thread: a worker that ends before exec() still ends the wait.
-    QObject::connect(vlakno.get(), &QThread::finished, &cakanie, &QEventLoop::quit);
-    vlakno->start();
-    cakanie.exec(QEventLoop::ExcludeUserInputEvents);
-    vlakno->wait();
+    });
     return vysledok;
 }

@@ -4,11 +4,10 @@
 #include "Database.h"
 #include "QueryErrors.h"
 #include "ResultSet.h"
+#include "RunAside.h"
 #include "ValueFormatter.h"
 #include "ValueText.h"
 
-#include <QEventLoop>
-#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -76,28 +75,16 @@ void DataSet::openAside()
     const QString sql = m_commandText;
     std::unique_ptr<Database> own;
     std::shared_ptr<ResultSet> result;
-    std::exception_ptr error;
-    bool reopened = false;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    runAside([&] {
+        auto database = std::make_unique<Database>();
         try {
-            auto database = std::make_unique<Database>();
             database->open(path);
-            reopened = true;
-            result = database->execute(sql);
-            own = std::move(database);
-        } catch (...) {
-            if (reopened)
-                error = std::current_exception();
+        } catch (const std::exception&) {
+            return;
         }
-    }));
-    QEventLoop wait;
-    // Queued to this thread: a worker that ends before exec() still ends the wait.
-    QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
-    worker->start();
-    wait.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
-    if (error)
-        std::rethrow_exception(error);
+        result = database->execute(sql);
+        own = std::move(database);
+    });
     if (!result) {
         open();
         return;

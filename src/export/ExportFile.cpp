@@ -1,6 +1,7 @@
 #include "ExportFile.h"
 
 #include "ChybaSystemu.h"
+#include "RunAside.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,10 @@ bool ExportFile::commit()
     }
     if (!m_saveFile)
         return false;
-    const bool ok = m_saveFile->commit();
+    // The commit waits until the file is on the disk: for an export of a million records that
+    // is seconds, the windows painting meanwhile.
+    bool ok = false;
+    runAside([&] { ok = m_saveFile->commit(); });
     if (!ok)
         setWriteError(m_saveFile->errorString());
     m_saveFile.reset();
