@@ -345,13 +345,14 @@ void TZobrazeniDat::FormCreate()
     if (ADODataSet1->isOpen())
         ADODataSet1->close();
     ADODataSet1->setCommandText(QStringLiteral("SELECT * FROM TerminyMereni"));
-    ADODataSet1->open();
+    // Counting a million rows takes a while: aside, the windows painting meanwhile.
+    ADODataSet1->openAside();
 
     // Rows that a damaged file lost are simply not in the data set: the user is told before the
     // window shows the rest as if it were all.
     QString poskozeni;
     try {
-        poskozeni = m_host.Pripojeni().checkTable(QStringLiteral("TerminyMereni")).message();
+        poskozeni = ADODataSet1->readingConnection()->checkTable(QStringLiteral("TerminyMereni")).message();
     } catch (const DataError&) {
     }
     if (!poskozeni.isEmpty())

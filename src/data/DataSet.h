@@ -29,6 +29,9 @@ public:
 
     void setConnection(Database* database);
     Database* connection() const { return m_database; }
+    /// The connection the open data set reads through: the one openAside() made, else
+    /// connection(). Asked about the data set's tables, it answers from what it has already read.
+    Database* readingConnection() const { return m_ownConnection ? m_ownConnection.get() : m_database; }
     void setCommandText(const QString& sql);
     const QString& commandText() const { return m_commandText; }
     /// Always Text: the system's data sets are query texts.
