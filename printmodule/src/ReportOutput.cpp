@@ -7,6 +7,7 @@
 #include "PdfReportWriter.h"
 #include "QtPdfStamp.h"
 #include "Report.h"
+#include "RunAside.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -102,7 +103,10 @@ QString writeReportPdf(const Report& report, const QString& path, const ModuleTe
             return result == OutputResult::Cancelled ? QString()
                                                      : qs(texts.pdfSaveFailed).arg(path, file.errorString());
         }
-        if (!file.commit())
+        // The commit waits until the file is on the disk: the windows paint meanwhile.
+        bool committed = false;
+        runAside([&] { committed = file.commit(); });
+        if (!committed)
             return qs(texts.pdfSaveFailed).arg(path, file.errorString());
         return QString();
     }
