@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldType.h"
+#include "RecordView.h"
 #include "Value.h"
 
 #include <QObject>
@@ -15,6 +16,10 @@ class ResultSet;
 /// Rows are fetched from the file on demand, so a data set over a million rows opens quickly
 /// and costs little memory. Every operation that needs an open data set throws DataError when
 /// it is closed; reading fields of an empty data set gives NULL (empty text, 0, false).
+///
+/// Like an ADO recordset, it can be sorted by a field and filtered without changing its command:
+/// records, record numbers, moves and bookmarks then follow the sorted and filtered order, so
+/// everything that reads the data set (views, exports, reports) sees what the user sees.
 class DataSet : public QObject
 {
     Q_OBJECT
@@ -72,6 +77,31 @@ public:
     QString textAt(int row, int field) const;
     QString displayTextAt(int row, int field) const;
 
+    /// Orders the records by one field (from 0) as ORDER BY would: text by the locale's collation
+    /// ignoring letter case, NULL first, descending the exact reverse; -1 gives back the
+    /// command's own order. The current record stays current. Emits recordsChanged. Throws
+    /// DataError when a value cannot be read; the order is then unchanged.
+    void setSort(int field, bool descending = false);
+    int sortField() const { return m_view.sortField(); }
+    bool sortDescending() const { return m_view.sortDescending(); }
+
+    /// Keeps only the records in which some field's display text contains text, ignoring letter
+    /// case and diacritics; an empty text shows every record again. Emits recordsChanged. The
+    /// records are searched by searchFilter() in steps: until the search is complete the data set
+    /// holds the matches found so far, and the first match becomes current as soon as it is
+    /// found. Without a filter the current record stays current.
+    void setFilter(const QString& text);
+    const QString& filter() const { return m_view.filterText(); }
+    /// True while records are left to search for the filter.
+    bool filtering() const { return isOpen() && m_view.searching(); }
+    /// Searches on for about `milliseconds`; emits recordsAdded for the matches found, then
+    /// dataChange. Returns true when the search is complete.
+    bool searchFilter(int milliseconds);
+    /// Completes the search for the filter.
+    void completeFilter();
+    /// The share of the records searched for the filter, 0 to 1.
+    double filterProgress() const { return m_view.progress(); }
+
     Bookmark bookmark() const;
     void gotoBookmark(Bookmark bookmark);
     void freeBookmark(Bookmark bookmark);
@@ -86,6 +116,10 @@ signals:
     void dataChange();
     /// The data set was opened or closed: columns and rows are new.
     void layoutChange();
+    /// Same columns, other records: the order or the filter changed. dataChange follows.
+    void recordsChanged();
+    /// The filter's search found records first to last (positions from 0), added at the end.
+    void recordsAdded(int first, int last);
 
 private:
     void requireOpen() const;
@@ -94,7 +128,11 @@ private:
 
     Database* m_database = nullptr;
     QString m_commandText;
+    /// Records whose view changed: the current one kept where it can be, views told.
+    void viewChanged(int currentRow);
+
     std::shared_ptr<ResultSet> m_result;
+    RecordView m_view;
     int m_row = -1; ///< current row from 0, -1 when empty
     bool m_eof = true;
     bool m_bof = true;
