@@ -12,6 +12,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # the print module compresses its PDFs with libdeflate
   libdeflate-dev
+  # the year's plan draws its chart with Qt Charts; the spreadsheet export writes with libxlsxwriter
+  # (Debian's Qt Charts package leaves out the Qt OpenGL development files its CMake package needs)
+  qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev
   # mdbtools: the peer reader our tests and benchmarks compare with
   mdbtools
   fonts-wine fonts-dejavu-core fonts-liberation
@@ -21,6 +24,8 @@ packages=(
 )
 if [ "$want_tests" = 1 ]; then
   packages+=(xvfb xauth imagemagick poppler-utils clang libclang-rt-14-dev clang-format)
+  # independent readers of the calendar and spreadsheet exports
+  packages+=(python3-icalendar python3-openpyxl)
   # Node.js may come from elsewhere than Debian; Debian's packages only when there is none.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)

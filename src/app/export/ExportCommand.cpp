@@ -1,9 +1,11 @@
 #include "ExportCommand.h"
 
 #include "DataSet.h"
+#include "Database.h"
 #include "Dialogy.h"
 #include "Export1.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -62,13 +64,25 @@ QString chooseFile(QFileDialog& dialog)
 
 } // namespace
 
-const std::array<TTyp, 2>& Typy()
+const std::array<TTyp, 4>& Typy()
 {
-    static const std::array<TTyp, 2> typy = {{
+    static const std::array<TTyp, 4> typy = {{
         {QStringLiteral("Dokument XML"), QStringLiteral(".xml")},
         {QStringLiteral("Database CSV"), QStringLiteral(".csv")},
+        {QStringLiteral("Kalendár iCalendar"), QStringLiteral(".ics")},
+        {QStringLiteral("Zošit Excel"), QStringLiteral(".xlsx")},
     }};
     return typy;
+}
+
+std::function<QDateTime()> Teraz = [] { return QDateTime::currentDateTimeUtc(); };
+
+QString uidScope(const DataSet& dataSet)
+{
+    const Database* database = dataSet.connection();
+    const QString file = database ? QFileInfo(database->path()).canonicalFilePath() : QString();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
 }
 
 QString nameFilter(const TTyp& typ)
@@ -137,6 +151,12 @@ void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
         break;
     case TypCsv:
         ExportDoCSV(dataSet, true, false, '|', fileName);
+        break;
+    case TypIcs:
+        ExportDoICS(dataSet, fileName, Teraz(), uidScope(dataSet));
+        break;
+    case TypXlsx:
+        ExportDoXLSX(dataSet, fileName);
         break;
     default:
         break;
