@@ -122,6 +122,7 @@ void THlavni::vytvorAkce()
     Akce_Napoveda->setShortcutContext(Qt::WindowShortcut);
     Akce_OProgramu = akce("Akce_OProgramu", QStringLiteral("O programe"));
     Akce_Konec = akce("Akce_Konec", QStringLiteral("Koniec"));
+    Akce_PlanRevizi = akce("Akce_PlanRevizi", QStringLiteral("Plán revízií"));
 
     pripojAkce();
 }
@@ -163,6 +164,8 @@ void THlavni::vytvorMenu()
     PMenuPrehledy->addActions({Akce_Sestava01, Akce_Sestava02, Akce_Sestava03});
     PMenuPrehledy->addSeparator();
     PMenuPrehledy->addActions({Akce_Sestava04, Akce_Sestava05, Akce_Sestava06});
+    PMenuPrehledy->addSeparator();
+    PMenuPrehledy->addAction(Akce_PlanRevizi);
 
     PMenuServis = new QMenu(this);
     PMenuServis->setObjectName(QStringLiteral("PMenuServis"));

@@ -15,6 +15,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class MenuPanel;
+struct VyberSpotrebicov;
 
 /// The main window: the overview of the inspection status under a dark menu bar. It owns the
 /// application's one database connection and the scratch data set that the overview, the
@@ -51,6 +52,10 @@ public:
     void SpustSestavuRozsirenou(const QString& templatePath, const QString& title, const QString& parameters,
                                 std::int32_t variant, DataSet& dataSet);
     void Akce_KonecExecute();
+    /// Opens the data browser modally over owner on a selection of the appliances.
+    void OtvorProhlizec(const VyberSpotrebicov& vyber, QWidget* owner);
+    /// The year's plan of inspections.
+    void Akce_PlanReviziExecute();
 
     // What the data browser reaches through its host.
     Database& Pripojeni() override { return ADOConnection1; }
@@ -90,6 +95,7 @@ public:
     QAction* Akce_Napoveda = nullptr;
     QAction* Akce_OProgramu = nullptr;
     QAction* Akce_Konec = nullptr;
+    QAction* Akce_PlanRevizi = nullptr;
 
     MenuPanel* Panel_Prehledy = nullptr;
     MenuPanel* Panel_Servis = nullptr;

@@ -7,6 +7,7 @@
 #include "Dialogy.h"
 #include "ExportCommand.h"
 #include "Prehledy.h"
+#include "TPlanRevizi.h"
 #include "TZobrazeniDat.h"
 #include "Tisk.h"
 
@@ -39,6 +40,7 @@ void THlavni::pripojAkce()
     pripoj(Akce_Napoveda, &THlavni::Akce_NapovedaExecute);
     pripoj(Akce_OProgramu, &THlavni::Akce_OProgramuExecute);
     pripoj(Akce_Konec, &THlavni::Akce_KonecExecute);
+    pripoj(Akce_PlanRevizi, &THlavni::Akce_PlanReviziExecute);
 }
 
 void THlavni::Akce_NapovedaExecute()
@@ -90,6 +92,21 @@ QString THlavni::VerzeTiskovehoModulu()
 void THlavni::Akce_ZobrazeniDatExecute()
 {
     TZobrazeniDat okno(*this, this);
+    okno.exec();
+}
+
+void THlavni::OtvorProhlizec(const VyberSpotrebicov& vyber, QWidget* owner)
+{
+    TZobrazeniDat okno(*this, owner, vyber.nazov, vyber.dotaz());
+    okno.exec();
+}
+
+void THlavni::Akce_PlanReviziExecute()
+{
+    TPlanRevizi okno(ADOConnection1, Dnes(), La_Majitel->text(),
+                     [this, &okno](const VyberSpotrebicov& vyber) {
+                         SpustChranene([&] { OtvorProhlizec(vyber, &okno); });
+                     });
     okno.exec();
 }
 

@@ -117,6 +117,7 @@ void TestMainWindow::actions_data()
     QTest::newRow("help") << u"Akce_Napoveda"_qs << u"Nápoveda"_qs;
     QTest::newRow("about") << u"Akce_OProgramu"_qs << u"O programe"_qs;
     QTest::newRow("end") << u"Akce_Konec"_qs << u"Koniec"_qs;
+    QTest::newRow("plan") << u"Akce_PlanRevizi"_qs << u"Plán revízií"_qs;
 }
 
 void TestMainWindow::actions()
@@ -139,9 +140,11 @@ void TestMainWindow::menus()
             names << (a->isSeparator() ? u"-"_qs : a->objectName());
         return names;
     };
+    // The year's plan after the six reports.
     QCOMPARE(entries("PMenuPrehledy"),
              (QStringList{u"Akce_Sestava01"_qs, u"Akce_Sestava02"_qs, u"Akce_Sestava03"_qs, u"-"_qs,
-                          u"Akce_Sestava04"_qs, u"Akce_Sestava05"_qs, u"Akce_Sestava06"_qs}));
+                          u"Akce_Sestava04"_qs, u"Akce_Sestava05"_qs, u"Akce_Sestava06"_qs, u"-"_qs,
+                          u"Akce_PlanRevizi"_qs}));
     QCOMPARE(entries("PMenuServis"),
              (QStringList{u"Akce_ZobrazeniDat"_qs, u"-"_qs, u"Akce_UdajeOZhotoviteliRevizi"_qs}));
     QCOMPARE(entries("PMenuNapoveda"), (QStringList{u"Akce_Napoveda"_qs, u"-"_qs, u"Akce_OProgramu"_qs}));
