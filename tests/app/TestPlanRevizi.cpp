@@ -6,8 +6,8 @@
 #include <QAbstractBarSeries>
 #include <QAction>
 #include <QBarSet>
-#include <QCheckBox>
 #include <QChart>
+#include <QCheckBox>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +27,10 @@ class TestPlanRevizi : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup() { THlavni::Dnes = [] { return QDate::currentDate(); }; }
+    void cleanup()
+    {
+        THlavni::Dnes = [] { return QDate::currentDate(); };
+    }
     void periods_data();
     void periods();
     void barsAgainstDueDates_data();
@@ -151,7 +154,8 @@ void TestPlanRevizi::periods_data()
     QTest::addColumn<QDate>("dnes");
     QTest::addColumn<QDate>("februarOd");
     QTest::addColumn<QDate>("koniec");
-    QTest::newRow("31 January of a leap year") << QDate(2024, 1, 31) << QDate(2024, 2, 1) << QDate(2025, 1, 1);
+    QTest::newRow("31 January of a leap year")
+        << QDate(2024, 1, 31) << QDate(2024, 2, 1) << QDate(2025, 1, 1);
     QTest::newRow("29 February") << QDate(2024, 2, 29) << QDate(2024, 2, 29) << QDate(2025, 2, 1);
     QTest::newRow("1 December") << QDate(2023, 12, 1) << QDate(2024, 2, 1) << QDate(2024, 12, 1);
 }
@@ -221,18 +225,20 @@ void TestPlanRevizi::barOpensItsAppliances_data()
     QTest::addColumn<int>("obdobie");
     QTest::addColumn<QString>("budova");
     QTest::addColumn<QString>("titulok");
-    QTest::newRow("overdue") << false << 0 << QString() << u"Celkové hodnotenie – Po termíne (pred 31.1.2024)"_s;
+    QTest::newRow("overdue") << false << 0 << QString()
+                             << u"Celkové hodnotenie – Po termíne (pred 31.1.2024)"_s;
     QTest::newRow("rest of January, due today included")
         << false << 1 << QString() << u"Celkové hodnotenie – Termín január 2024 (od 31.1.2024)"_s;
-    QTest::newRow("February to the leap day") << false << 2 << QString() << u"Celkové hodnotenie – Termín február 2024"_s;
+    QTest::newRow("February to the leap day")
+        << false << 2 << QString() << u"Celkové hodnotenie – Termín február 2024"_s;
     QTest::newRow("last month, late in its last day")
         << false << 12 << QString() << u"Celkové hodnotenie – Termín december 2024"_s;
-    QTest::newRow("February, building B") << true << 2 << u"B"_s
-                                           << u"Celkové hodnotenie – Termín február 2024, budova B"_s;
+    QTest::newRow("February, building B")
+        << true << 2 << u"B"_s << u"Celkové hodnotenie – Termín február 2024, budova B"_s;
     QTest::newRow("January, building A in either case")
         << true << 1 << u"a"_s << u"Celkové hodnotenie – Termín január 2024 (od 31.1.2024), budova A"_s;
-    QTest::newRow("February, no building") << true << 2 << u"Bez budovy"_s
-                                           << u"Celkové hodnotenie – Termín február 2024, bez budovy"_s;
+    QTest::newRow("February, no building")
+        << true << 2 << u"Bez budovy"_s << u"Celkové hodnotenie – Termín február 2024, bez budovy"_s;
 }
 
 // A click on a bar opens the browser on exactly the appliances the bar counts.
@@ -254,7 +260,8 @@ void TestPlanRevizi::barOpensItsAppliances()
         }
         stlpec = plan.plan().pocet(obdobie, skupina);
         const QPoint kde = stredBaru(plan, obdobie, skupina);
-        videne = otvorenyPrehliadac([&] { QTest::mouseClick(plan.Graf_Plan->viewport(), Qt::LeftButton, {}, kde); });
+        videne = otvorenyPrehliadac(
+            [&] { QTest::mouseClick(plan.Graf_Plan->viewport(), Qt::LeftButton, {}, kde); });
     }));
     const auto ocakavane = expected(Dnes, podlaBudov);
     const QString kluc = podlaBudov ? budova.toUpper() : QString();
@@ -271,7 +278,7 @@ void TestPlanRevizi::keyboard()
     Prehliadac videne;
     QString popis;
     QVERIFY(naPlane(Dnes, [&](TPlanRevizi& plan) {
-        QVERIFY(plan.Graf_Plan->hasFocus());
+        QCOMPARE(plan.focusWidget(), plan.Graf_Plan);
         QTest::keyClick(plan.Graf_Plan, Qt::Key_Right);
         QTest::keyClick(plan.Graf_Plan, Qt::Key_Right);
         QTest::keyClick(plan.Graf_Plan, Qt::Key_Left);
