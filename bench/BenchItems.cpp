@@ -10,8 +10,6 @@
 #include "Tp07.h"
 #include "Tp07DataSetAdapter.h"
 
-#include <Cp1250.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -192,10 +190,10 @@ BenchFigure report(const QString& database, const QString& programFolder, const 
     Stopwatch timer;
     timer.start();
     const TiskovyModul module(programFolder + QStringLiteral("TP07_SLOV.so"));
-    const QByteArray templatePath = Cp1250::encode(programFolder + QStringLiteral("Ses_SK/Sestava01.fr3"));
-    const QByteArray title = Cp1250::encode(QStringLiteral("Celkový prehľad spotrebičov"));
-    const QByteArray parameters = Cp1250::encode(reportParameters());
-    const QByteArray path = Cp1250::encode(output);
+    const QByteArray templatePath = (programFolder + QStringLiteral("Ses_SK/Sestava01.fr3")).toUtf8();
+    const QByteArray title = QStringLiteral("Celkový prehľad spotrebičov").toUtf8();
+    const QByteArray parameters = reportParameters().toUtf8();
+    const QByteArray path = output.toUtf8();
     char error[1000] = {};
     int result;
     if (firstPage) {

@@ -5,16 +5,20 @@
 //   kontrolnik_bench csv|xml|pdf|page1 DB OUTPUT
 //   kontrolnik_bench browser20 DB
 //   kontrolnik_bench run OUTPUT PROGRAM [ARGUMENTS...]   (a peer, measured from outside)
+//
+// KONTROLNIK_BENCH_TODAY=yyyy-mm-dd pins the program's clock (noon of that day, UTC) for the item.
 
 #include "Aplikace.h"
 #include "BenchItems.h"
 #include "ChildRun.h"
+#include "Clock.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -49,6 +53,16 @@ int main(int argc, char* argv[])
             ChildRun::run(QString::fromLocal8Bit(argv[3]), arguments, QString::fromLocal8Bit(argv[2]));
         print(run.seconds, run.cpuSeconds, run.peakKiB, QStringLiteral("exit=%1").arg(run.exitStatus));
         return run.exitStatus == 0 ? 0 : 1;
+    }
+
+    std::unique_ptr<PinnedClock> pinned;
+    if (const QByteArray today = qgetenv("KONTROLNIK_BENCH_TODAY"); !today.isEmpty()) {
+        const QDate date = QDate::fromString(QString::fromLatin1(today), Qt::ISODate);
+        if (!date.isValid()) {
+            std::fputs("kontrolnik_bench: KONTROLNIK_BENCH_TODAY is not a date yyyy-mm-dd\n", stderr);
+            return 2;
+        }
+        pinned = std::make_unique<PinnedClock>(QDateTime(date, QTime(12, 0), Qt::UTC));
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");

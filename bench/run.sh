@@ -17,6 +17,9 @@ reps_large=${REPS_LARGE:-3}
 build=${BUILD_DIR:-build}
 cache=$root/bench/cache
 note=${NOTE:-}
+# The demo databases are made for this day and every item runs on it, so the overview counts, the
+# print date and the PDFs are the same from one run to the next.
+export KONTROLNIK_BENCH_TODAY=2026-12-15
 
 for tool in mdb-export node cmake ninja; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing; run scripts/install-deps.sh --tests" >&2; exit 1; }
@@ -35,7 +38,7 @@ for n in $sizes; do
   if [ ! -f "$cache/$n/Kontrolnik.mdb" ]; then
     echo "==> Making the demo database of $n rows"
     mkdir -p "$cache/$n"
-    "$mdbgen" --demo "$cache/$n/Kontrolnik.mdb.part" --rows "$n" --seed 1 --today 2026-12-15
+    "$mdbgen" --demo "$cache/$n/Kontrolnik.mdb.part" --rows "$n" --seed 1 --today "$KONTROLNIK_BENCH_TODAY"
     mv "$cache/$n/Kontrolnik.mdb.part" "$cache/$n/Kontrolnik.mdb"
   fi
 done

@@ -56,12 +56,18 @@ bool bothTablesListed(const Database& database)
     return listed(QStringLiteral("TerminyMereni")) && listed(QStringLiteral("IniTable"));
 }
 
-// What the damage warning of start-up and the browser reads.
+// What the damage warning of start-up and the browser reads, and the same check of every other
+// table, so that files of other programs (with indexes to count) take it too.
 void checkTables(Database& database)
 {
-    for (const char* table : {"TerminyMereni", "IniTable"}) {
+    QStringList tables = {QStringLiteral("TerminyMereni"), QStringLiteral("IniTable")};
+    try {
+        tables += database.tableNames().mid(0, 20);
+    } catch (const DataError&) {
+    }
+    for (const QString& table : tables) {
         try {
-            (void)database.checkTable(QString::fromLatin1(table)).message();
+            (void)database.checkTable(table).message();
         } catch (const DataError&) {
         }
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz target with clang (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer) and
 # runs it for the given number of seconds (default 3600) on the seed corpus: files that mdbgen
-# writes from every test fixture, plus small demo databases. Findings land in fuzz/findings/.
+# writes from every test fixture, small demo databases and the real Access files below 256 KiB.
+# Findings land in fuzz/findings/.
 #   fuzz/run.sh [SECONDS] [extra libFuzzer options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,8 @@ if [ ! -d $seeds ]; then
   for rows in 0 3 40; do
     $build/bin/mdbgen --demo "$seeds/demo_$rows.mdb" --rows $rows --today 2024-01-31 >/dev/null
   done
+  # Files of Access and other programs: indexes, deleted rows, stored counts left behind.
+  find tests/fixtures/real-mdb -name '*.mdb' -size -256k -exec cp {} $seeds/ \;
 fi
 
 work=fuzz/corpus-work

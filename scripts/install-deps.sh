@@ -26,6 +26,8 @@ if [ "$want_tests" = 1 ]; then
   packages+=(xvfb xauth imagemagick poppler-utils clang libclang-rt-14-dev clang-format)
   # independent readers of the calendar and spreadsheet exports
   packages+=(python3-icalendar python3-openpyxl)
+  # fonts without TrueType outlines (CFF), for the print module's PDF written through Qt
+  packages+=(fonts-urw-base35)
   # Node.js may come from elsewhere than Debian; Debian's packages only when there is none.
   command -v node >/dev/null 2>&1 || packages+=(nodejs)
   command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -3,9 +3,12 @@
 // The interface between the application and its print module (TP07_SLOV.so, TP07.so).
 //
 // The module is a shared library loaded for one call and unloaded after it. It exports four
-// entry points with C linkage, resolved by name. Texts cross as zero-terminated Windows-1250
-// bytes, an empty text as a null pointer; integers are 32-bit. The application object is the
-// running QApplication; the data set crosses as the abstract Tp07DataSet below, which the
+// entry points with C linkage, resolved by name, and three more (below): two that render without a
+// window and one that hands over the application's clock. Texts cross as zero-terminated UTF-8, an
+// empty text as a null pointer, so that every character of a path or a value arrives (a program folder
+// named in Cyrillic, an owner's name in any script); integers are 32-bit, the clock's readings 64-bit.
+// The application object is the running QApplication; the data set crosses as the abstract Tp07DataSet
+// below, which the
 // application implements over its own data set.
 
 #include <QString>
@@ -34,6 +37,15 @@ public:
     virtual QString text(int row, int field) const = 0;
 };
 
+/// The application's clock, both readings in milliseconds: utcMSecs since 1970-01-01 00:00 UTC, steadyMSecs
+/// of a clock that never goes back, from any start. The module takes "today" (the print date of a
+/// report, the creation date of a PDF) and the time a long piece of work has taken from it.
+struct Tp07Clock
+{
+    std::int64_t (*utcMSecs)();
+    std::int64_t (*steadyMSecs)();
+};
+
 extern "C" {
 using Tp07OznaceniVerzeDLL = const char* (*)();
 using Tp07SestavaStandard = void (*)(void* application, const char* templatePath, const char* title,
@@ -46,7 +58,7 @@ using Tp07Hledat = void (*)(void* application, Tp07DataSet* dataSet);
 // Two further entry points, SestavaDoPdf and StranaDoObrazku, render without any window, for tests and the
 // benchmark. variant 2 groups as the extended report does; any other value lays the records out as the
 // standard report. They return 0 on success, else one of the Tp07Result codes, with the message (cut to fit,
-// zero-terminated) in errorText when errorText is not null.
+// zero-terminated, never ending inside a character) in errorText when errorText is not null.
 
 /// Writes the whole report to pdfPath.
 using Tp07SestavaDoPdf = int (*)(const char* templatePath, const char* title, const char* parameters,
@@ -60,6 +72,11 @@ using Tp07StranaDoObrazku = int (*)(const char* templatePath, const char* title,
                                     std::int32_t variant, Tp07DataSet* dataSet, std::int32_t page,
                                     std::int32_t widthPixels, const char* pngPath, char* errorText,
                                     std::int32_t errorTextSize);
+
+/// Makes the module read the time from clock (copied; its functions must stay callable while the
+/// module is loaded) until it is unloaded or called again; a null clock, or one without both
+/// functions, brings back the system's clocks. A module without this entry point uses the system's.
+using Tp07NastavHodiny = void (*)(const Tp07Clock* clock);
 }
 
 /// Results of the entry points that render without a window.

@@ -2,8 +2,7 @@
 // through plain C function pointers, so every failure ends here in the module's own message box
 // (or, for the windowless entry points, in the result code).
 
-#include "BusyCursor.h"
-#include "Cp1250.h"
+#include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleError.h"
 #include "ModuleMessage.h"
@@ -15,9 +14,9 @@
 #include "ReportOutput.h"
 #include "SearchDialog.h"
 #include "Tp07.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
-#include <QDate>
 #include <QImage>
 #include <QPainter>
 #include <cstring>
@@ -34,6 +33,12 @@ const ModuleTexts& texts()
 #else
     return slovakTexts();
 #endif
+}
+
+/// A text from the application: zero-terminated UTF-8, a null pointer for the empty text.
+QString fromApplication(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
 }
 
 bool haveWidgets()
@@ -66,10 +71,10 @@ void reportCurrentException() noexcept
 std::unique_ptr<Report> buildReport(const char* templatePath, const char* title, const char* parameters,
                                     bool grouped, const Tp07DataSet& data)
 {
-    ReportTemplate reportTemplate = ReportTemplate::load(Cp1250::decode(templatePath), texts());
-    return std::make_unique<Report>(std::move(reportTemplate), data, Cp1250::decode(title),
-                                    ReportParameters::parse(Cp1250::decode(parameters)), grouped,
-                                    QDate::currentDate(), texts());
+    ReportTemplate reportTemplate = ReportTemplate::load(fromApplication(templatePath), texts());
+    return std::make_unique<Report>(std::move(reportTemplate), data, fromApplication(title),
+                                    ReportParameters::parse(fromApplication(parameters)), grouped,
+                                    Clock::currentDate(), texts());
 }
 
 void showReport(const char* templatePath, const char* title, const char* parameters, bool grouped,
@@ -84,7 +89,7 @@ void showReport(const char* templatePath, const char* title, const char* paramet
         }
         std::unique_ptr<Report> built;
         {
-            BusyCursor busy;
+            WaitCursor busy;
             built = buildReport(templatePath, title, parameters, grouped, *data);
         }
         QString failure;
@@ -103,9 +108,12 @@ void showReport(const char* templatePath, const char* title, const char* paramet
 int fail(int code, const QString& message, char* errorText, std::int32_t errorTextSize) noexcept
 {
     if (errorText && errorTextSize > 0) {
-        const QByteArray bytes = Cp1250::encode(message);
-        const std::size_t length =
-            std::min<std::size_t>(std::size_t(bytes.size()), std::size_t(errorTextSize - 1));
+        const QByteArray bytes = message.toUtf8();
+        std::size_t length = std::min<std::size_t>(std::size_t(bytes.size()), std::size_t(errorTextSize - 1));
+        // Cut before a character's first byte, never between its bytes.
+        if (length < std::size_t(bytes.size()))
+            while (length > 0 && (static_cast<unsigned char>(bytes[qsizetype(length)]) & 0xC0) == 0x80)
+                --length;
         std::memcpy(errorText, bytes.constData(), length);
         errorText[length] = '\0';
     }
@@ -124,6 +132,20 @@ int failCurrentException(char* errorText, std::int32_t errorTextSize) noexcept
         return fail(Tp07Result::DataError, QString(), errorText, errorTextSize);
     }
 }
+
+/// The application's clock, read through the functions it handed over.
+class ApplicationClock : public Clock
+{
+public:
+    explicit ApplicationClock(const Tp07Clock& clock) : m_clock(clock) {}
+
+protected:
+    QDateTime utcNow() const override { return QDateTime::fromMSecsSinceEpoch(m_clock.utcMSecs(), Qt::UTC); }
+    qint64 steadyNow() const override { return m_clock.steadyMSecs(); }
+
+private:
+    Tp07Clock m_clock;
+};
 
 } // namespace
 
@@ -168,7 +190,7 @@ TP07_EXPORT int SestavaDoPdf(const char* templatePath, const char* title, const 
         return fail(Tp07Result::InvalidArgument, QString(), errorText, errorTextSize);
     try {
         const auto built = buildReport(templatePath, title, parameters, variant == 2, *dataSet);
-        const QString message = writeReportPdf(*built, Cp1250::decode(pdfPath), texts());
+        const QString message = writeReportPdf(*built, fromApplication(pdfPath), texts());
         if (!message.isEmpty())
             return fail(Tp07Result::WriteError, message, errorText, errorTextSize);
         return fail(Tp07Result::Ok, QString(), errorText, errorTextSize);
@@ -200,11 +222,22 @@ TP07_EXPORT int StranaDoObrazku(const char* templatePath, const char* title, con
             painter.scale(scale, scale);
             built->paintPage(painter, page - 1);
         }
-        const QString path = Cp1250::decode(pngPath);
+        const QString path = fromApplication(pngPath);
         if (!image.save(path, "PNG"))
             return fail(Tp07Result::WriteError, path, errorText, errorTextSize);
         return fail(Tp07Result::Ok, QString(), errorText, errorTextSize);
     } catch (...) {
         return failCurrentException(errorText, errorTextSize);
+    }
+}
+
+TP07_EXPORT void NastavHodiny(const Tp07Clock* clock)
+{
+    try {
+        Clock::install(clock && clock->utcMSecs && clock->steadyMSecs
+                           ? std::make_unique<ApplicationClock>(*clock)
+                           : nullptr);
+    } catch (...) {
+        Clock::install(nullptr); // out of memory: the system's clocks are still right
     }
 }

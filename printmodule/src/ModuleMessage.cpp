@@ -9,6 +9,8 @@ void showModuleMessage(QWidget* parent, QMessageBox::Icon icon, const QString& t
 {
     QMessageBox box(icon, qs(texts.messageCaption), text, QMessageBox::Ok, parent);
     box.setObjectName(qs("Tp07_Zprava"));
+    // The text may carry the user's search text or a value from the database, shown as written.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -1,8 +1,8 @@
 #include "PageView.h"
 
-#include "BusyCursor.h"
 #include "Report.h"
 #include "ReportGeometry.h"
+#include "WaitCursor.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -110,7 +110,7 @@ void PageView::showLastPage()
     if (m_failed)
         return;
     try {
-        BusyCursor busy;
+        WaitCursor busy;
         m_report.pageCount();
     } catch (const std::exception& error) {
         fail(error);

@@ -4,6 +4,7 @@
 #include "StreamCompressor.h"
 #include "TextPainter.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QGlyphRun>
 #include <QIODevice>
@@ -140,11 +141,14 @@ QByteArray textString(const QString& text)
     return out + '>';
 }
 
-QByteArray faceTag(int face)
+/// The six capital letters that mark an embedded subset, taken from the subset's own bytes: the
+/// same report gives the same tags, a different subset of the same face another.
+QByteArray subsetTag(const QByteArray& program)
 {
-    QByteArray tag = "AAAAAA";
-    for (int at = 5; at >= 0 && face > 0; --at, face /= 26)
-        tag[at] = char('A' + face % 26);
+    const QByteArray digest = QCryptographicHash::hash(program, QCryptographicHash::Md5);
+    QByteArray tag(6, 'A');
+    for (int at = 0; at < 6; ++at)
+        tag[at] = char('A' + uchar(digest[at]) % 26);
     return tag;
 }
 
@@ -235,13 +239,14 @@ void PdfReportWriter::endPage()
     write(dictionary);
 }
 
-bool PdfReportWriter::finish(const QString& title, const QString& creator)
+bool PdfReportWriter::finish(const QString& title, const QString& creator, const QDateTime& created)
 {
     QByteArray fonts;
     const StreamCompressor fontCompressor(FontCompressionLevel);
     for (std::size_t face = 0; face < m_faces.size(); ++face) {
         PdfFontFace& font = *m_faces[face];
-        font.setTag(faceTag(int(face)));
+        const QByteArray program = font.fontFile();
+        font.setTag(subsetTag(program));
         const int type0 = newObject();
         const int descendant = newObject();
         const int descriptor = newObject();
@@ -253,7 +258,6 @@ bool PdfReportWriter::finish(const QString& title, const QString& creator)
         write(font.cidFont(descriptor) + "\nendobj\n");
         beginObject(descriptor);
         write(font.descriptor(file) + "\nendobj\n");
-        const QByteArray program = font.fontFile();
         writeStream(file, program, fontCompressor, program.size());
         writeStream(toUnicode, font.toUnicode(), *m_compressor);
         fonts += "/F" + QByteArray::number(face) + ' ' + QByteArray::number(type0) + " 0 R ";
@@ -268,19 +272,29 @@ bool PdfReportWriter::finish(const QString& title, const QString& creator)
     write("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(m_pages.size()) +
           " >>\nendobj\n");
 
+    const QByteArray info =
+        "<< /Title " + textString(title) + " /Creator " + textString(creator) +
+        " /CreationDate (D:" + created.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+        "Z) >>";
     beginObject(InfoObject);
-    write("<< /Title " + textString(title) + " /Creator " + textString(creator) + " /CreationDate (D:" +
-          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
-          "Z) >>\nendobj\n");
+    write(info + "\nendobj\n");
     beginObject(CatalogObject);
     write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
 
     const qint64 xref = m_written + m_buffer.size();
-    write("xref\n0 " + QByteArray::number(m_offsets.size() + 1) + "\n0000000000 65535 f \n");
+    QByteArray table = "xref\n0 " + QByteArray::number(m_offsets.size() + 1) + "\n0000000000 65535 f \n";
     for (const qint64 offset : m_offsets)
-        write(QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n");
-    write("trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) +
-          " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+        table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    write(table);
+    // The file's identifier as the PDF reference suggests making it, from the time, the size and
+    // the document information, with the place of every object standing for the size: nothing of
+    // chance in it, so the same report written twice is the same file.
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    digest.addData(info);
+    digest.addData(table);
+    const QByteArray id = '<' + digest.result().toHex().toUpper() + '>';
+    write("trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root 1 0 R /Info 4 0 R /ID [" +
+          id + ' ' + id + "] >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
     flush();
     return !m_failed;
 }

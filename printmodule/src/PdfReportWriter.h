@@ -11,6 +11,7 @@
 
 class PdfFontFace;
 class StreamCompressor;
+class QDateTime;
 class QIODevice;
 class QRawFont;
 
@@ -39,7 +40,7 @@ public:
     void endPage();
     /// Writes the fonts, the page tree and the document information; false when the device
     /// could not be written (at any point).
-    bool finish(const QString& title, const QString& creator);
+    bool finish(const QString& title, const QString& creator, const QDateTime& created);
 
     void fillRect(const QRectF& rect, const QColor& colour) override;
     void drawLine(const QPointF& from, const QPointF& to, const QColor& colour, double width) override;

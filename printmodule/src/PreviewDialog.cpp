@@ -1,6 +1,8 @@
 #include "PreviewDialog.h"
 
-#include "BusyCursor.h"
+#include "SaveFileDialog.h"
+
+#include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
 #include "ModuleString.h"
@@ -8,11 +10,11 @@
 #include "PageView.h"
 #include "Report.h"
 #include "ReportOutput.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
@@ -175,10 +177,9 @@ void PreviewDialog::continueLayout()
         return;
     }
     try {
-        QElapsedTimer slice;
-        slice.start();
+        const qint64 sliceStart = Clock::steadyMSecs();
         bool complete = false;
-        while (!complete && slice.elapsed() < LayoutSliceMs)
+        while (!complete && Clock::steadyMSecs() - sliceStart < LayoutSliceMs)
             complete = m_report.continueLayout(LayoutStep);
         if (complete)
             m_layoutTimer->stop();
@@ -193,7 +194,7 @@ void PreviewDialog::continueLayout()
 bool PreviewDialog::completeLayout()
 {
     try {
-        BusyCursor busy;
+        WaitCursor busy;
         m_report.pageCount();
     } catch (const std::exception& error) {
         m_layoutTimer->stop();
@@ -253,8 +254,10 @@ void PreviewDialog::print()
 
 void PreviewDialog::savePdf()
 {
-    QFileDialog dialog(this, QString(qs(m_texts.savePdf)).remove(qs("...")), QDir::homePath(),
-                       qs(m_texts.pdfFilter));
+    SaveFileDialog dialog(this);
+    dialog.setWindowTitle(QString(qs(m_texts.savePdf)).remove(qs("...")));
+    dialog.setDirectory(QDir::homePath());
+    dialog.setNameFilter(qs(m_texts.pdfFilter));
     dialog.setObjectName(qs("Tp07_UlozitDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -1,9 +1,11 @@
 #include "ReportOutput.h"
 
+#include "Clock.h"
 #include "ModuleString.h"
 #include "ModuleTexts.h"
 #include "OutputHeap.h"
 #include "PdfReportWriter.h"
+#include "QtPdfStamp.h"
 #include "Report.h"
 
 #include <QPageLayout>
@@ -55,17 +57,28 @@ OutputResult writeDirect(const Report& report, QIODevice& device, const PageProg
         report.paintPage(writer, page);
         writer.endPage();
     }
-    return writer.finish(report.title(), qs("TP07")) ? OutputResult::Done : OutputResult::Failed;
+    return writer.finish(report.title(), qs("TP07"), Clock::currentDateTimeUtc()) ? OutputResult::Done
+                                                                                  : OutputResult::Failed;
 }
 
 /// The report written through Qt's PDF engine, for fonts our writer cannot embed.
 OutputResult writeThroughQt(const Report& report, QIODevice& device, const PageProgress& progress)
 {
-    QPdfWriter writer(&device);
-    writer.setTitle(report.title());
-    writer.setCreator(qs("TP07"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), report.orientation(), QMarginsF(0, 0, 0, 0)));
-    return paintReport(report, writer, 0, report.pageCount() - 1, progress);
+    QtPdfStamp stamped(device);
+    if (!stamped.open(QIODevice::WriteOnly))
+        return OutputResult::Failed;
+    OutputResult result = OutputResult::Failed;
+    {
+        QPdfWriter writer(&stamped);
+        writer.setTitle(report.title());
+        writer.setCreator(qs("TP07"));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), report.orientation(), QMarginsF(0, 0, 0, 0)));
+        result = paintReport(report, writer, 0, report.pageCount() - 1, progress);
+    }
+    if (result == OutputResult::Done && !stamped.finish(Clock::currentDateTimeUtc()))
+        return OutputResult::Failed;
+    return result;
 }
 
 } // namespace

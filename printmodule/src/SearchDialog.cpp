@@ -1,15 +1,17 @@
 #include "SearchDialog.h"
 
-#include "BusyCursor.h"
+#include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
 #include "ModuleString.h"
 #include "ModuleTexts.h"
 #include "TextMatcher.h"
 #include "Tp07.h"
+#include "WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -23,6 +25,16 @@ namespace {
 
 /// How often a long search reports its progress (in records).
 constexpr int ProgressInterval = 256;
+/// The progress shows once the search has run this long and looks like taking at least
+/// ProgressAfterMs in all: long enough (a million records) that it should be possible to stop it.
+constexpr qint64 ProgressJudgedAfterMs = 50;
+constexpr qint64 ProgressAfterMs = 1000;
+
+bool takesLong(qint64 elapsedMs, qint64 done, qint64 total)
+{
+    return elapsedMs >= ProgressAfterMs ||
+           (elapsedMs >= ProgressJudgedAfterMs && done > 0 && elapsedMs * total >= ProgressAfterMs * done);
+}
 
 } // namespace
 
@@ -102,18 +114,20 @@ bool SearchDialog::search(bool fromStart)
     int hit = -1;
     bool cancelled = false;
     try {
-        BusyCursor busy;
+        WaitCursor busy;
         const int count = m_data.recordCount();
         // recNo counts from 1, so as a row index it is already the record after the current one.
         const int start = fromStart ? 0 : std::max(0, m_data.recNo());
-        // Shown only when the search takes long (a million records), so it can be stopped.
+        // Shown by the program's clock (takesLong), never by the dialog's own timer: the dialog
+        // gets no value before it is shown.
         QProgressDialog progress(qs(m_texts.searching), qs(m_texts.cancel), start, std::max(start, count),
                                  this);
         progress.setObjectName(qs("Tp07_HledaniPrubeh"));
         progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(1000);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
+        const qint64 started = Clock::steadyMSecs();
+        bool shown = false;
         for (int row = start; row < count && hit < 0; ++row) {
             for (const int field : fields) {
                 if (matcher.matches(m_data.text(row, field))) {
@@ -122,7 +136,14 @@ bool SearchDialog::search(bool fromStart)
                 }
             }
             if ((row - start) % ProgressInterval == ProgressInterval - 1) {
-                progress.setValue(row);
+                if (!shown && takesLong(Clock::steadyMSecs() - started, row + 1 - start, count - start)) {
+                    progress.show();
+                    shown = true;
+                }
+                if (shown && !progress.wasCanceled()) {
+                    progress.setValue(row);
+                    QCoreApplication::processEvents();
+                }
                 if (progress.wasCanceled()) {
                     cancelled = true;
                     break;

@@ -1,7 +1,6 @@
 #include "Aplikace.h"
 
-#include "DataError.h"
-#include "Dialogy.h"
+#include "Chranene.h"
 
 #include <QDir>
 #include <QFont>
@@ -67,12 +66,7 @@ void Aplikace::NastavPisma()
 
 bool Aplikace::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const DataError& e) {
-        ZobrazChybu(e.message());
-    } catch (const std::exception& e) {
-        ZobrazChybu(QString::fromUtf8(e.what()));
-    }
-    return false;
+    bool result = false;
+    SpustChranene([&] { result = QApplication::notify(receiver, event); });
+    return result;
 }

@@ -2,10 +2,11 @@
 
 #include "MenuPanel.h"
 #include "Obrazky.h"
+#include "PlainText.h"
+#include "ValueLabel.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -14,8 +15,6 @@
 
 THlavni* Hlavni = nullptr;
 
-std::function<QDate()> THlavni::Dnes = [] { return QDate::currentDate(); };
-
 namespace {
 
 const QColor BarvaMenu(41, 37, 38);
@@ -23,6 +22,10 @@ const QColor BarvaLinky(225, 225, 225);
 const QColor Kastanova(128, 0, 0);
 const QColor TmaveModra(1, 63, 113);
 const char* const NavrhovaGeometrie = "navrhovaGeometrie";
+/// The part of its row a value label may grow into.
+const char* const Oblast = "oblastHodnoty";
+constexpr int MedzeraZaPopiskom = 6;
+constexpr int OkrajOkna = 4;
 
 /// An etched line: a row in the button-shadow colour over a row in the button-highlight colour,
 /// drawn from the top edge; a line one pixel high shows only the shadow row.
@@ -73,9 +76,6 @@ THlavni::THlavni(const QString& programFolder, QWidget* parent)
     ADODataSet_Funkce = new DataSet(this);
     ADODataSet_Funkce->setObjectName(QStringLiteral("ADODataSet_Funkce"));
     ADODataSet_Funkce->setConnection(&ADOConnection1);
-
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
 
     vytvorAkce();
     vytvorMenu();
@@ -199,9 +199,8 @@ void THlavni::vytvorMenu()
 void THlavni::vytvorTelo()
 {
     const QFont popisek = pismoPopisku();
-    auto stitek = [this](const char* name, const QString& text, QRect geometry, Qt::Alignment alignment,
-                         const QFont* font = nullptr, const QColor* color = nullptr) {
-        auto* label = new QLabel(text, this);
+    auto umisti = [](QLabel* label, const char* name, QRect geometry, Qt::Alignment alignment,
+                     const QFont* font, const QColor* color) {
         label->setObjectName(QLatin1String(name));
         if (font)
             label->setFont(*font);
@@ -221,6 +220,20 @@ void THlavni::vytvorTelo()
         label->setProperty(NavrhovaGeometrie, label->geometry());
         return label;
     };
+    auto stitek = [this, &umisti](const char* name, const QString& text, QRect geometry,
+                                  Qt::Alignment alignment, const QFont* font = nullptr,
+                                  const QColor* color = nullptr) {
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        return umisti(label, name, geometry, alignment, font, color);
+    };
+    // A value from the database: plain text, shortened where it does not fit.
+    auto hodnota = [this, &umisti](const char* name, const QString& text, QRect geometry,
+                                   Qt::Alignment alignment) -> QLabel* {
+        auto* label = new ValueLabel(this);
+        label->setText(text);
+        return umisti(label, name, geometry, alignment, nullptr, nullptr);
+    };
     auto vystraha = [this](const char* name, int left, int top) {
         auto* image = new QLabel(this);
         image->setObjectName(QLatin1String(name));
@@ -233,58 +246,80 @@ void THlavni::vytvorTelo()
     const Qt::Alignment naStred = Qt::AlignHCenter;
 
     stitek("La_Majitel2", QStringLiteral("Majiteľ"), {24, 56, 97, 13}, vlevo, &popisek, &Kastanova);
-    La_Majitel = stitek("La_Majitel", QString(), {136, 56, 265, 13}, naStred);
+    La_Majitel = hodnota("La_Majitel", QString(), {136, 56, 265, 13}, naStred);
     new Linka("Linka1", {22, 80, 347, 1}, this);
     stitek("La_DnesniDatum", QStringLiteral("Dnešný dátum"), {24, 88, 137, 13}, vlevo, &popisek, &Kastanova);
-    La_Datum = stitek("La_Datum", QString(), {216, 88, 73, 13}, vpravo);
+    La_Datum = hodnota("La_Datum", QString(), {216, 88, 73, 13}, vpravo);
     new Linka("Linka2", {22, 108, 347, 4}, this);
-    La_PosledniAktualizace = stitek("La_PosledniAktualizace", QString(), {216, 116, 73, 13}, vpravo);
+    La_PosledniAktualizace = hodnota("La_PosledniAktualizace", QString(), {216, 116, 73, 13}, vpravo);
     stitek("La_DatumPosledniAktualizace", QStringLiteral("Dátum aktualizácie"), {24, 120, 137, 13}, vlevo,
            &popisek, &Kastanova);
     new Linka("Linka3", {22, 145, 347, 4}, this);
     stitek("La_StatistikaSpotrebicu", QStringLiteral("Štatistika spotrebičov"), {24, 160, 177, 13}, vlevo,
            &popisek, &TmaveModra);
     stitek("La_Spotreb_Celkem2", QStringLiteral("Celkový počet:"), {40, 184, 0, 13}, vlevo);
-    La_Spotreb_Celkem = stitek("La_Spotreb_Celkem", QStringLiteral("0"), {208, 184, 65, 13}, vpravo);
+    La_Spotreb_Celkem = hodnota("La_Spotreb_Celkem", QStringLiteral("0"), {208, 184, 65, 13}, vpravo);
     stitek("La_SpotrebPropad2", QStringLiteral("S prepadnutou revíziou:"), {40, 208, 0, 13}, vlevo);
-    La_SpotrebPropad = stitek("La_SpotrebPropad", QStringLiteral("0"), {208, 208, 65, 13}, vpravo);
+    La_SpotrebPropad = hodnota("La_SpotrebPropad", QStringLiteral("0"), {208, 208, 65, 13}, vpravo);
     Im_Vystraha1 = vystraha("Im_Vystraha1", 312, 206);
     stitek("La_SpotrebPropadMes2", QStringLiteral("S končiacou platnosťou do 1 mesiaca"), {40, 232, 0, 13},
            vlevo);
-    La_SpotrebPropadMes = stitek("La_SpotrebPropadMes", QStringLiteral("0"), {208, 232, 65, 13}, vpravo);
+    La_SpotrebPropadMes = hodnota("La_SpotrebPropadMes", QStringLiteral("0"), {208, 232, 65, 13}, vpravo);
     Im_Vystraha2 = vystraha("Im_Vystraha2", 312, 230);
     stitek("La_Nevyhovujici2", QStringLiteral("Nevyhovujúce"), {40, 256, 0, 13}, vlevo);
-    La_Nevyhovujici = stitek("La_Nevyhovujici", QStringLiteral("0"), {208, 256, 65, 13}, vpravo);
+    La_Nevyhovujici = hodnota("La_Nevyhovujici", QStringLiteral("0"), {208, 256, 65, 13}, vpravo);
     Im_Vystraha3 = vystraha("Im_Vystraha3", 312, 254);
     new Linka("Linka4", {22, 281, 347, 4}, this);
     stitek("La_RevizeVyhotovil2", QStringLiteral("Revíziu vyhotovil"), {24, 296, 105, 13}, vlevo, &popisek,
            &TmaveModra);
-    La_RevizeVyhotovil = stitek("La_RevizeVyhotovil", QString(), {136, 296, 265, 13}, naStred);
+    La_RevizeVyhotovil = hodnota("La_RevizeVyhotovil", QString(), {136, 296, 265, 13}, naStred);
+
+    // A value that outgrows its label may take the free width of its row, from its caption to the
+    // window's edge, and no more: it never covers another text.
+    const std::pair<QLabel*, const char*> popisky[] = {
+        {La_Majitel, "La_Majitel2"},
+        {La_Datum, "La_DnesniDatum"},
+        {La_PosledniAktualizace, "La_DatumPosledniAktualizace"},
+        {La_Spotreb_Celkem, "La_Spotreb_Celkem2"},
+        {La_SpotrebPropad, "La_SpotrebPropad2"},
+        {La_SpotrebPropadMes, "La_SpotrebPropadMes2"},
+        {La_Nevyhovujici, "La_Nevyhovujici2"},
+        {La_RevizeVyhotovil, "La_RevizeVyhotovil2"},
+    };
+    for (const auto& [label, nazovPopisku] : popisky) {
+        const QLabel* caption = findChild<QLabel*>(QLatin1String(nazovPopisku));
+        const QRect navrh = label->geometry();
+        const int zaciatok = caption->geometry().right() + 1 + MedzeraZaPopiskom;
+        label->setProperty(Oblast,
+                           QRect(zaciatok, navrh.top(), width() - OkrajOkna - zaciatok, navrh.height()));
+    }
 }
 
 void THlavni::zobrazHodnotu(QLabel* label, const QString& text)
 {
-    // A value wider than its label grows the label around its alignment rather than being cut;
-    // what still does not fit inside the window is shown whole in a tooltip. The label's text
-    // stays the value itself: the reports read it back.
+    // A value wider than its label grows the label around its alignment, within the free width
+    // of its row; what still does not fit is shortened where it is drawn and shown whole in a
+    // tooltip. The label's text stays the value itself: the reports read it back.
     const QRect navrh = label->property(NavrhovaGeometrie).toRect();
-    const int okraj = 4;
-    const int potreba = label->fontMetrics().horizontalAdvance(text) + 2;
+    const QRect oblast = label->property(Oblast).toRect();
+    const QString riadok = ValueLabel::oneLine(text);
+    const int potreba = label->fontMetrics().horizontalAdvance(riadok) + 2;
     QRect r = navrh;
     if (potreba > navrh.width()) {
+        const int sirka = std::min(potreba, std::max(oblast.width(), navrh.width()));
         const Qt::Alignment a = label->alignment();
+        int vlavo = navrh.left();
         if (a & Qt::AlignRight)
-            r.setLeft(navrh.right() + 1 - potreba);
+            vlavo = navrh.right() + 1 - sirka;
         else if (a & Qt::AlignHCenter)
-            r = QRect(navrh.center().x() - potreba / 2, navrh.y(), potreba, navrh.height());
-        else
-            r.setWidth(potreba);
-        r.setLeft(std::max(r.left(), okraj));
-        r.setRight(std::min(r.right(), width() - 1 - okraj));
+            vlavo = navrh.center().x() + 1 - sirka / 2;
+        vlavo = std::clamp(vlavo, std::min(oblast.left(), navrh.left()),
+                           std::max(oblast.right(), navrh.right()) + 1 - sirka);
+        r = QRect(vlavo, navrh.top(), sirka, navrh.height());
     }
     label->setGeometry(r);
     label->setText(text);
-    label->setToolTip(potreba > r.width() ? text : QString());
+    label->setToolTip(potreba > r.width() || riadok != text ? plainToolTip(text) : QString());
 }
 
 void THlavni::nastavBarvy()

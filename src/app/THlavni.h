@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "Database.h"
+#include "PocitadloPrehledu.h"
 #include "ProhlizecHost.h"
 
 #include <QDate>
@@ -63,13 +64,11 @@ public:
     void Hledat(DataSet& dataSet) override;
     QWidget* HlavniOkno() override { return this; }
 
-    /// Where "today" comes from; tests replace it.
-    static std::function<QDate()> Dnes;
-
     /// Program folder with a trailing separator.
     QString CestaAplikace;
     Database ADOConnection1;
     DataSet* ADODataSet_Funkce = nullptr;
+    /// The export's save dialog, made when the first export needs it (null until then).
     QFileDialog* SaveDialog1 = nullptr;
 
     QLabel* La_Majitel = nullptr;
@@ -118,8 +117,8 @@ private:
     void pozadujUkonceni();
     void zobrazHodnotu(QLabel* label, const QString& text);
 
-    QString nactiHodnotu(const QString& sql);
-    int nactiPocet(const QString& sql);
+    /// The overview's readers on the scratch data set.
+    PocitadloPrehledu prehled();
 
     void Panel_AkceMouseEnter(MenuPanel* panel);
     void Panel_AkceMouseLeave(MenuPanel* panel);
@@ -133,7 +132,6 @@ private:
     void Akce_OProgramuExecute();
 
     bool m_ukonceniPozadovane = false;
-    bool m_scratchBusy = false;
 };
 
 /// The application's one main window.

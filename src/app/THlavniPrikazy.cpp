@@ -4,9 +4,11 @@
 
 #include "BuildSettings.h"
 #include "Chranene.h"
+#include "Clock.h"
 #include "Dialogy.h"
 #include "ExportCommand.h"
 #include "Prehledy.h"
+#include "SaveFileDialog.h"
 #include "TPlanRevizi.h"
 #include "TZobrazeniDat.h"
 #include "Tisk.h"
@@ -63,7 +65,7 @@ void THlavni::Akce_Sestava01Execute(QAction* sender)
 {
     const PozadavekPrehledu pozadavek{sender->objectName(),           sender->text(),
                                       La_PosledniAktualizace->text(), La_Majitel->text(),
-                                      La_RevizeVyhotovil->text(),     Dnes()};
+                                      La_RevizeVyhotovil->text(),     Clock::currentDate()};
     SpustPrehled(CestaAplikace, *ADODataSet_Funkce, pozadavek, VyberDatum);
 }
 
@@ -81,6 +83,12 @@ void THlavni::SpustSestavuRozsirenou(const QString& templatePath, const QString&
 
 void THlavni::ExportujData(DataSet& dataSet, const QString& defaultFileName)
 {
+    // Made on the first export and kept, so that it remembers the format confirmed last (and its
+    // folder) for the next one.
+    if (!SaveDialog1) {
+        SaveDialog1 = new SaveFileDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    }
     ExportCommand::run(*SaveDialog1, dataSet, defaultFileName);
 }
 
@@ -103,7 +111,7 @@ void THlavni::OtvorProhlizec(const VyberSpotrebicov& vyber, QWidget* owner)
 
 void THlavni::Akce_PlanReviziExecute()
 {
-    TPlanRevizi okno(ADOConnection1, Dnes(), La_Majitel->text(),
+    TPlanRevizi okno(ADOConnection1, Clock::currentDate(), La_Majitel->text(),
                      [this, &okno](const VyberSpotrebicov& vyber) {
                          SpustChranene([&] { OtvorProhlizec(vyber, &okno); });
                      });

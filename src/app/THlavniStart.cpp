@@ -1,51 +1,19 @@
-// Start-up and the overview: the connection, the check for the two tables and the readers and
-// counters that fill the overview through the scratch data set.
+// Start-up and the overview: the connection, the check for the two tables, and the overview's
+// figures shown as PocitadloPrehledu reads them through the scratch data set.
 
 #include "THlavni.h"
 
+#include "Clock.h"
 #include "DataError.h"
 #include "Dialogy.h"
+#include "PocitadloPrehledu.h"
+#include "ZavreniNaKonci.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QTimer>
-
-namespace {
-
-/// Closes the scratch data set when a read ends, also when it ends by an error.
-class ZavreniNaKonci
-{
-public:
-    explicit ZavreniNaKonci(DataSet& dataSet) : m_dataSet(dataSet) {}
-    ~ZavreniNaKonci() { m_dataSet.close(); }
-    ZavreniNaKonci(const ZavreniNaKonci&) = delete;
-    ZavreniNaKonci& operator=(const ZavreniNaKonci&) = delete;
-
-private:
-    DataSet& m_dataSet;
-};
-
-/// A damaged file can lose rows without any read failing, and the overview would count only
-/// what was left as if it were all: the user is told first. A table that cannot be read at all
-/// is left to the overview, whose failing query reports why.
-void upozorniNaPoskozeni(Database& databaze)
-{
-    QStringList zpravy;
-    for (const QString& tabulka : {QStringLiteral("TerminyMereni"), QStringLiteral("IniTable")}) {
-        try {
-            const QString zprava = databaze.checkTable(tabulka).message();
-            if (!zprava.isEmpty())
-                zpravy << zprava;
-        } catch (const DataError&) {
-        }
-    }
-    if (!zpravy.isEmpty())
-        ZobrazVarovani(QStringLiteral("Upozornenie"), zpravy.join(QStringLiteral("\n\n")));
-}
-
-} // namespace
 
 void THlavni::FormCreate()
 {
@@ -70,7 +38,11 @@ void THlavni::FormCreate()
     }
 
     if (KontrolaStruktury()) {
-        upozorniNaPoskozeni(ADOConnection1);
+        // A damaged file can lose rows without any read failing, and the overview would count
+        // only what was left as if it were all: the user is told first.
+        const QString poskozeni = prehled().Poskodenie();
+        if (!poskozeni.isEmpty())
+            ZobrazVarovani(QStringLiteral("Upozornenie"), poskozeni);
         ObnovPrehled();
     } else {
         ZobrazVarovani(QStringLiteral("Upozornenie"),
@@ -102,69 +74,71 @@ bool THlavni::KontrolaStruktury()
 
 void THlavni::ObnovPrehled()
 {
-    const QDate dnes = Dnes();
-    zobrazHodnotu(La_Majitel, NactiFirmu());
-    zobrazHodnotu(La_Datum, dnes.toString(QStringLiteral("d.M.yyyy")));
-    zobrazHodnotu(La_PosledniAktualizace, NactiDatumExportu());
-    zobrazHodnotu(La_Spotreb_Celkem, QString::number(PocetSpotrebicu()));
-    zobrazHodnotu(La_SpotrebPropad, QString::number(PocetSTerminemPred(dnes)));
-    zobrazHodnotu(La_SpotrebPropadMes, QString::number(PocetSTerminemPred(dnes.addMonths(1))));
-    zobrazHodnotu(La_Nevyhovujici, QString::number(PocetNevyhovujicich()));
-    Im_Vystraha1->setVisible(La_SpotrebPropad->text() != QLatin1String("0"));
-    Im_Vystraha2->setVisible(La_SpotrebPropadMes->text() != QLatin1String("0"));
-    Im_Vystraha3->setVisible(La_Nevyhovujici->text() != QLatin1String("0"));
-    zobrazHodnotu(La_RevizeVyhotovil, NactiZhotovitele());
+    const UdajePrehledu udaje = prehled().Spocitaj(Clock::currentDate());
+    auto zobraz = [this](QLabel* label, const auto& udaj) {
+        if (!udaj)
+            return;
+        if constexpr (std::is_same_v<std::decay_t<decltype(*udaj)>, int>)
+            zobrazHodnotu(label, QString::number(*udaj));
+        else
+            zobrazHodnotu(label, *udaj);
+    };
+    zobraz(La_Majitel, udaje.majitel);
+    if (udaje.dnes)
+        zobrazHodnotu(La_Datum, udaje.dnes->toString(QStringLiteral("d.M.yyyy")));
+    zobraz(La_PosledniAktualizace, udaje.datumExportu);
+    zobraz(La_Spotreb_Celkem, udaje.celkem);
+    zobraz(La_SpotrebPropad, udaje.poTermine);
+    zobraz(La_SpotrebPropadMes, udaje.doMesiaca);
+    zobraz(La_Nevyhovujici, udaje.nevyhovujuce);
+    if (udaje.poPoctoch) {
+        // A count that damage kept from being read leaves its mark as designed.
+        const std::pair<QLabel*, const std::optional<int>*> znacky[] = {{Im_Vystraha1, &udaje.poTermine},
+                                                                        {Im_Vystraha2, &udaje.doMesiaca},
+                                                                        {Im_Vystraha3, &udaje.nevyhovujuce}};
+        for (const auto& [znacka, pocet] : znacky) {
+            if (*pocet)
+                znacka->setVisible(**pocet != 0);
+        }
+    }
+    zobraz(La_RevizeVyhotovil, udaje.zhotovitel);
+    if (!udaje.chyba.isEmpty())
+        throw DataError(udaje.chyba);
 }
 
-QString THlavni::nactiHodnotu(const QString& sql)
+PocitadloPrehledu THlavni::prehled()
 {
-    ADODataSet_Funkce->close();
-    ADODataSet_Funkce->setCommandText(sql);
-    ZavreniNaKonci zavreni(*ADODataSet_Funkce);
-    ADODataSet_Funkce->open();
-    return ADODataSet_Funkce->textByName(QStringLiteral("Hodnota"));
-}
-
-int THlavni::nactiPocet(const QString& sql)
-{
-    ADODataSet_Funkce->close();
-    ADODataSet_Funkce->setCommandText(sql);
-    ZavreniNaKonci zavreni(*ADODataSet_Funkce);
-    ADODataSet_Funkce->open();
-    return int(ADODataSet_Funkce->intByName(QStringLiteral("Celkem")));
+    return PocitadloPrehledu(*ADODataSet_Funkce);
 }
 
 QString THlavni::NactiDatumExportu()
 {
-    return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'DatumExportuDB'"));
+    return prehled().NactiDatumExportu();
 }
 
 QString THlavni::NactiFirmu()
 {
-    return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'Firma'"));
+    return prehled().NactiFirmu();
 }
 
 QString THlavni::NactiZhotovitele()
 {
-    return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'Nazev'"));
+    return prehled().NactiZhotovitele();
 }
 
 int THlavni::PocetSpotrebicu()
 {
-    return nactiPocet(QStringLiteral("SELECT Count(Id) as Celkem FROM TerminyMereni"));
+    return prehled().PocetSpotrebicu();
 }
 
 int THlavni::PocetSTerminemPred(const QDate& datum)
 {
-    return nactiPocet(QStringLiteral("SELECT Count(TerminPristiRev) as Celkem FROM TerminyMereni WHERE "
-                                     "TerminPristiRev < ") +
-                      DatumSQL(datum));
+    return prehled().PocetSTerminemPred(datum);
 }
 
 int THlavni::PocetNevyhovujicich()
 {
-    return nactiPocet(QStringLiteral("SELECT Count(CelkoveHodnoceni) as Celkem FROM TerminyMereni WHERE "
-                                     "CelkoveHodnoceni = False"));
+    return prehled().PocetNevyhovujicich();
 }
 
 QString THlavni::UdajeOZhotoviteli(const QString& text)

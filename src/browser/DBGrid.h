@@ -11,7 +11,8 @@ class DataSource;
 /// same data source shows the same record.
 ///
 /// Rows all have the height of one line of the grid's font and are never measured; only the
-/// rows on screen are read from the data set.
+/// rows on screen are read from the data set. A value too wide for its cell is shortened with
+/// "…" and shown whole in the cell's tooltip.
 class DBGrid : public QTableView
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void followDataSet();

@@ -3,6 +3,7 @@
 #include "ActionButton.h"
 #include "BrowserIcons.h"
 #include "BusyCursor.h"
+#include "Chranene.h"
 #include "DBGrid.h"
 #include "DataError.h"
 #include "DataSet.h"
@@ -24,6 +25,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -76,6 +79,7 @@ QString u8(const char* text)
 QLabel* popisek(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry)
 {
     auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -119,13 +123,13 @@ TZobrazeniDat::TZobrazeniDat(ProhlizecHost& host, QWidget* owner, const QString&
     umistiPrvky();
 
     // After the grids, whose models are connected first and so are up to date when these run.
-    connect(DataSource1, &DataSource::layoutChange, this, [this] { chranene([this] { obnovPole(); }); });
+    connect(DataSource1, &DataSource::layoutChange, this, [this] { SpustChranene([this] { obnovPole(); }); });
     connect(DataSource1, &DataSource::dataChange, this, [this] {
-        chranene([this] { obnovPole(); });
-        chranene([this] { DataSource1DataChange(); });
+        SpustChranene([this] { obnovPole(); });
+        SpustChranene([this] { DataSource1DataChange(); });
     });
 
-    chranene([this] { FormCreate(); });
+    SpustChranene([this] { FormCreate(); });
 }
 
 TZobrazeniDat::~TZobrazeniDat() = default;
@@ -138,7 +142,7 @@ QAction* TZobrazeniDat::akce(const char* name, const QString& caption, void (TZo
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
     connect(action, &QAction::triggered, this,
-            [this, handler] { chranene([this, handler] { (this->*handler)(); }); });
+            [this, handler] { SpustChranene([this, handler] { (this->*handler)(); }); });
     return action;
 }
 
@@ -243,6 +247,8 @@ void TZobrazeniDat::vytvorFormular()
         edit->setObjectName(QStringLiteral("Ed_") + field);
         edit->setGeometry(280, pole.top, pole.width, 21);
         edit->setReadOnly(true);
+        // A line edit keeps 32,767 characters by default and silently drops the rest of a note.
+        edit->setMaxLength(std::numeric_limits<int>::max());
         this->*pole.label = label;
         this->*pole.edit = edit;
         m_pole.append({label, edit, field});
@@ -278,7 +284,7 @@ void TZobrazeniDat::vytvorTabulku()
     nazvy->setSectionsClickable(true);
     nazvy->setSortIndicatorShown(false);
     connect(nazvy, &QHeaderView::sectionClicked, this,
-            [this](int column) { chranene([this, column] { ZoradPodlaStlpca(column); }); });
+            [this](int column) { SpustChranene([this, column] { ZoradPodlaStlpca(column); }); });
 }
 
 void TZobrazeniDat::ZoradPodlaStlpca(int column)
@@ -391,7 +397,7 @@ void TZobrazeniDat::showEvent(QShowEvent* event)
     }
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        chranene([this] { FormShow(); });
+        SpustChranene([this] { FormShow(); });
 }
 
 void TZobrazeniDat::FormShow()
@@ -433,19 +439,8 @@ void TZobrazeniDat::done(int result)
 
 void TZobrazeniDat::FormClose()
 {
-    chranene([this] {
+    SpustChranene([this] {
         if (ADODataSet1->isOpen())
             ADODataSet1->close();
     });
-}
-
-void TZobrazeniDat::chranene(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const DataError& error) {
-        ZobrazChybu(error.message());
-    } catch (const std::exception& error) {
-        ZobrazChybu(QString::fromUtf8(error.what()));
-    }
 }

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class ActionButton;
 class DBGrid;
@@ -172,8 +171,6 @@ private:
     void obnovPole();
     /// The commands that read every record wait for the filter's search to complete.
     void dokonciFilter();
-    /// Runs a handler; an error it raises goes to the generic error report and the window stays.
-    void chranene(const std::function<void()>& handler);
     QAction* akce(const char* name, const QString& caption, void (TZobrazeniDat::*handler)());
 
     ProhlizecHost& m_host;

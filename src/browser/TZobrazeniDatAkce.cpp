@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "Dialogy.h"
+#include "PlainText.h"
 #include "ProhlizecHost.h"
 
 #include <QAction>
@@ -9,14 +10,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyle>
 
 void TZobrazeniDat::obnovPole()
 {
     const bool otevreny = ADODataSet1->isOpen();
     for (const VazanePole& pole : std::as_const(m_pole)) {
         const int field = otevreny ? ADODataSet1->fieldIndex(pole.fieldName) : -1;
-        pole.edit->setText(field >= 0 ? ADODataSet1->displayText(field) : QString());
+        const QString text = field >= 0 ? ADODataSet1->displayText(field) : QString();
+        pole.edit->setText(text);
         pole.edit->setCursorPosition(0);
+        // The edit scrolls; what it cannot show at once is shown in its tooltip.
+        const int viditelne =
+            pole.edit->width() - 2 * pole.edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4;
+        pole.edit->setToolTip(
+            pole.edit->fontMetrics().horizontalAdvance(text) > viditelne ? plainToolTip(text) : QString());
     }
 }
 

@@ -219,29 +219,26 @@ qint64 DataSet::intByName(const QString& name) const
     if (field < 0)
         throw fieldNotFound(name);
     const Value v = value(field);
-    switch (v.index()) {
-    case 0:
-        return 0;
-    case 1:
-        return std::get<bool>(v) ? -1 : 0; // Jet's True
-    case 2:
-        return std::get<qint64>(v);
-    case 3:
-        return wholeNumber(std::round(std::get<double>(v)), name);
-    case 4:
-        return qint64(std::llround(double(std::get<Currency>(v).scaled) / 10000.0));
-    case 5:
-        return wholeNumber(std::trunc(oleDateLinear(std::get<OleDate>(v))), name);
-    case 6: {
-        bool ok = false;
-        const qint64 i = std::get<QString>(v).trimmed().toLongLong(&ok);
-        if (!ok)
-            throw DataError(QStringLiteral("„%1“ nie je platné celé číslo.").arg(std::get<QString>(v)));
-        return i;
-    }
-    default:
-        throw DataError(QStringLiteral("Pole „%1“ nemožno čítať ako celé číslo.").arg(name));
-    }
+    return std::visit(Overloaded{
+                          [](std::monostate) -> qint64 { return 0; },
+                          [](bool b) -> qint64 { return b ? -1 : 0; }, // Jet's True
+                          [](qint64 i) { return i; },
+                          [&](double d) { return wholeNumber(std::round(d), name); },
+                          [](Currency c) { return qint64(std::llround(double(c.scaled) / 10000.0)); },
+                          [&](OleDate d) { return wholeNumber(std::trunc(oleDateLinear(d)), name); },
+                          [](const QString& s) {
+                              bool ok = false;
+                              const qint64 i = s.trimmed().toLongLong(&ok);
+                              if (!ok)
+                                  throw DataError(QStringLiteral("„%1“ nie je platné celé číslo.").arg(s));
+                              return i;
+                          },
+                          [&](const QByteArray&) -> qint64 {
+                              throw DataError(
+                                  QStringLiteral("Pole „%1“ nemožno čítať ako celé číslo.").arg(name));
+                          },
+                      },
+                      v);
 }
 
 bool DataSet::boolByName(const QString& name) const
@@ -250,31 +247,31 @@ bool DataSet::boolByName(const QString& name) const
     if (field < 0)
         throw fieldNotFound(name);
     const Value v = value(field);
-    switch (v.index()) {
-    case 0:
-        return false;
-    case 1:
-        return std::get<bool>(v);
-    case 2:
-        return std::get<qint64>(v) != 0;
-    case 3:
-        return std::get<double>(v) != 0.0;
-    case 4:
-        return std::get<Currency>(v).scaled != 0;
-    case 6: {
-        const QString text = std::get<QString>(v).trimmed();
-        if (text.isEmpty())
-            return false;
-        const QChar c = text.at(0).toUpper();
-        if (c == QLatin1Char('T') || c == QLatin1Char('Y'))
-            return true;
-        if (c == QLatin1Char('F') || c == QLatin1Char('N'))
-            return false;
-        throw DataError(QStringLiteral("„%1“ nie je platná logická hodnota.").arg(text));
-    }
-    default:
+    const auto notLogical = [&]() -> bool {
         throw DataError(QStringLiteral("Pole „%1“ nemožno čítať ako logickú hodnotu.").arg(name));
-    }
+    };
+    return std::visit(Overloaded{
+                          [](std::monostate) { return false; },
+                          [](bool b) { return b; },
+                          [](qint64 i) { return i != 0; },
+                          [](double d) { return d != 0.0; },
+                          [](Currency c) { return c.scaled != 0; },
+                          [&](OleDate) { return notLogical(); },
+                          [](const QString& s) {
+                              const QString text = s.trimmed();
+                              if (text.isEmpty())
+                                  return false;
+                              const QChar c = text.at(0).toUpper();
+                              if (c == QLatin1Char('T') || c == QLatin1Char('Y'))
+                                  return true;
+                              if (c == QLatin1Char('F') || c == QLatin1Char('N'))
+                                  return false;
+                              throw DataError(
+                                  QStringLiteral("„%1“ nie je platná logická hodnota.").arg(text));
+                          },
+                          [&](const QByteArray&) { return notLogical(); },
+                      },
+                      v);
 }
 
 Value DataSet::valueAt(int row, int field) const

@@ -67,14 +67,5 @@ TableCheck Database::checkTable(const QString& name)
 {
     if (!m_engine)
         throw QueryErrors::notOpen();
-    return QueryErrors::guarded([&] {
-        JetTable* table = m_engine->sourceTable(name);
-        TableCheck check;
-        check.table = table->name();
-        check.readRows = static_cast<qint64>(table->rowCount());
-        check.storedRows = static_cast<qint64>(table->storedRowCount());
-        check.damagedRows = static_cast<qint64>(table->damagedRows());
-        check.pagesMissing = table->pagesMissing();
-        return check;
-    });
+    return QueryErrors::guarded([&] { return m_engine->sourceTable(name)->check(); });
 }

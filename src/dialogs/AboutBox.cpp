@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "Dialogy.h"
 #include "FixedSizeDialog.h"
 #include "LinkLabel.h"
@@ -9,7 +10,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -18,17 +18,6 @@ constexpr int CaptionLeft = 80;
 constexpr int RowStep = 24;
 constexpr int FirstRowTop = 16;
 constexpr int EarliestRightsYear = 2021;
-
-Dnesek& today()
-{
-    static Dnesek current;
-    return current;
-}
-
-QDate currentDate()
-{
-    return today() ? today()() : QDate::currentDate();
-}
 
 QString setting(const char* text)
 {
@@ -80,15 +69,10 @@ private:
 
 } // namespace
 
-Dnesek NastavDnesek(Dnesek newToday)
-{
-    return std::exchange(today(), std::move(newToday));
-}
-
 void ZobrazOProgramu(const QString& verzeProgramu, const QString& datumSestaveni, const QString& tiskovyModul,
                      const QString& licence)
 {
-    const int year = std::max(currentDate().year(), EarliestRightsYear);
+    const int year = std::max(Clock::currentDate().year(), EarliestRightsYear);
     const bool withModule = !tiskovyModul.isEmpty();
 
     FixedSizeDialog window(QSize(OuterWidth, 0), FixedSizeDialog::Placement::ScreenCentre,

@@ -74,8 +74,3 @@ void ZobrazOProgramu(const QString& verzeProgramu, const QString& datumSestaveni
 using OtviracDokumentu = std::function<bool(const QUrl&)>;
 /// Installs opener; an empty one restores QDesktopServices::openUrl. Returns the previous opener.
 OtviracDokumentu NastavOtviracDokumentu(OtviracDokumentu opener);
-
-/// Today's date as the about box's rights line sees it; replaceable so tests can fix the year.
-using Dnesek = std::function<QDate()>;
-/// Installs today; an empty one restores QDate::currentDate. Returns the previous one.
-Dnesek NastavDnesek(Dnesek today);

@@ -1,6 +1,5 @@
 #include "Tisk.h"
 
-#include "Cp1250.h"
 #include "DataSet.h"
 #include "Dialogy.h"
 #include "EDLLLoadError.h"
@@ -13,11 +12,11 @@
 
 namespace {
 
-/// A text as the module takes it: Windows-1250 bytes, kept alive for the call; empty is null.
+/// A text as the module takes it: UTF-8, kept alive for the call; empty is null.
 class ModuleText
 {
 public:
-    explicit ModuleText(const QString& text) : m_bytes(Cp1250::encode(text)) {}
+    explicit ModuleText(const QString& text) : m_bytes(text.toUtf8()) {}
     const char* get() const { return m_bytes.isEmpty() ? nullptr : m_bytes.constData(); }
 
 private:
@@ -72,7 +71,8 @@ QString VerzeTiskovehoModulu(const QString& cestaAplikace)
         return QString();
     }
     // Decoded into a QString of our own before the module and its text are unloaded.
-    return Cp1250::decode(oznaceni());
+    const char* text = oznaceni();
+    return text ? QString::fromUtf8(text) : QString();
 }
 
 void SpustSestavuStandard(const QString& cestaAplikace, const QString& templatePath, const QString& title,

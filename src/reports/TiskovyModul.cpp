@@ -1,8 +1,27 @@
 #include "TiskovyModul.h"
 
+#include "Clock.h"
+#include "Tp07.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <dlfcn.h>
+
+namespace {
+
+std::int64_t utcMSecs()
+{
+    return Clock::currentDateTimeUtc().toMSecsSinceEpoch();
+}
+
+std::int64_t steadyMSecs()
+{
+    return Clock::steadyMSecs();
+}
+
+constexpr Tp07Clock ApplicationClock{&utcMSecs, &steadyMSecs};
+
+} // namespace
 
 TiskovyModul::TiskovyModul(const QString& path)
 {
@@ -13,7 +32,11 @@ TiskovyModul::TiskovyModul(const QString& path)
     if (!m_handle) {
         const char* reason = dlerror();
         m_loadError = reason ? QString::fromLocal8Bit(reason) : QString();
+        return;
     }
+    // The module's print date, PDF dates and progress boxes follow the application's clock.
+    if (const auto nastavHodiny = entry<Tp07NastavHodiny>("NastavHodiny"))
+        nastavHodiny(&ApplicationClock);
 }
 
 TiskovyModul::~TiskovyModul()

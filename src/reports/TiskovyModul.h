@@ -3,7 +3,8 @@
 #include <QString>
 
 /// One print module library, loaded from exactly the file given and unloaded when the object is
-/// destroyed (also when a call into it raises).
+/// destroyed (also when a call into it raises). Once loaded, the module reads the time from the
+/// application's Clock.
 ///
 /// The file is opened by its absolute path, never looked up along the library search path, so no
 /// other library of the same name can be slipped in through LD_LIBRARY_PATH or the current

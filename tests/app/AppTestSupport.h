@@ -8,6 +8,7 @@
 #include "THlavni.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -58,6 +59,27 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+/// The print modules and their report templates, copied into folder as a program folder holds
+/// them.
+inline bool copyPrintModule(const QString& folder)
+{
+    const QString bin = QStringLiteral(KONTROLNIK_BIN_DIR "/");
+    for (const QString& module : {QStringLiteral("TP07_SLOV.so"), QStringLiteral("TP07.so")}) {
+        if (!QFile::copy(bin + module, folder + module))
+            return false;
+    }
+    for (const QString& templates : {QStringLiteral("Ses"), QStringLiteral("Ses_SK")}) {
+        const QDir source(bin + templates);
+        if (!source.exists() || !QDir().mkpath(folder + templates))
+            return false;
+        for (const QString& name : source.entryList(QDir::Files)) {
+            if (!QFile::copy(source.filePath(name), folder + templates + QLatin1Char('/') + name))
+                return false;
+        }
+    }
+    return true;
+}
 
 inline void initAppTest()
 {

@@ -1,4 +1,7 @@
 #include "AppTestSupport.h"
+#include "Clock.h"
+
+#include "PocitadloPrehledu.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -9,10 +12,6 @@ class TestOverview : public QObject
 
 private slots:
     void initTestCase() { initAppTest(); }
-    void cleanup()
-    {
-        THlavni::Dnes = [] { return QDate::currentDate(); };
-    }
 
     void counts_data();
     void counts();
@@ -47,8 +46,27 @@ void TestOverview::counts()
     QFETCH(QStringList, expected);
     ProgramFolder folder(qPrintable(fixture));
     QVERIFY(folder.ok);
-    THlavni::Dnes = [today] { return today; };
+    const PinnedClock pinned(QDateTime(today, QTime(12, 0)));
 
+    // The figures as read, without a window.
+    {
+        Database database;
+        database.open(folder.databasePath());
+        DataSet scratch;
+        scratch.setConnection(&database);
+        const UdajePrehledu udaje = PocitadloPrehledu(scratch).Spocitaj(today);
+        const auto text = [](const std::optional<int>& count) {
+            return count ? QString::number(*count) : QString();
+        };
+        QCOMPARE((QStringList{text(udaje.celkem), text(udaje.poTermine), text(udaje.doMesiaca),
+                              text(udaje.nevyhovujuce)}),
+                 expected);
+        QVERIFY(!udaje.neuplne);
+        QCOMPARE(udaje.chyba, QString());
+        QVERIFY(!scratch.isOpen());
+    }
+
+    // And as the main window shows them.
     THlavni window(folder.path());
     window.FormCreate();
     QVERIFY(!window.UkonceniPozadovane());
@@ -69,7 +87,7 @@ void TestOverview::labels()
 {
     ProgramFolder folder("app_prehled");
     QVERIFY(folder.ok);
-    THlavni::Dnes = [] { return QDate(2024, 1, 31); };
+    const PinnedClock pinned(QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
     THlavni window(folder.path());
     window.FormCreate();
     QCOMPARE(window.La_Majitel->text(), QStringLiteral("Nemocnica s poliklinikou Žilina"));
@@ -97,7 +115,7 @@ void TestOverview::todayIsWrittenDayMonthYear()
     QFETCH(QDate, today);
     QFETCH(QString, shown);
     ProgramFolder folder("app_prazdna");
-    THlavni::Dnes = [today] { return today; };
+    const PinnedClock pinned(QDateTime(today, QTime(12, 0)));
     THlavni window(folder.path());
     window.FormCreate();
     QCOMPARE(window.La_Datum->text(), shown);

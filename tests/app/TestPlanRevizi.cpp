@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "Clock.h"
 #include "PlanGraf.h"
 #include "TPlanRevizi.h"
 #include "TZobrazeniDat.h"
@@ -27,10 +28,6 @@ class TestPlanRevizi : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup()
-    {
-        THlavni::Dnes = [] { return QDate::currentDate(); };
-    }
     void periods_data();
     void periods();
     void barsAgainstDueDates_data();
@@ -134,7 +131,7 @@ std::map<QString, std::vector<int>> TestPlanRevizi::expected(const QDate& dnes, 
 bool TestPlanRevizi::naPlane(const QDate& dnes, const std::function<void(TPlanRevizi&)>& action)
 {
     ProgramFolder folder("features_terminy");
-    THlavni::Dnes = [dnes] { return dnes; };
+    const PinnedClock clock(QDateTime(dnes, QTime(12, 0)));
     THlavni hlavni(folder.path());
     hlavni.FormCreate();
     bool videl = false;

@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 #include "Chranene.h"
+#include "Clock.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
@@ -32,11 +32,10 @@ static void expectQuitRequested(THlavni& window)
 {
     QVERIFY(window.UkonceniPozadovane());
     QVERIFY(!window.isVisible());
-    QElapsedTimer clock;
-    clock.start();
-    QTimer::singleShot(5000, qApp, &QCoreApplication::quit);
-    QCOMPARE(QCoreApplication::exec(), 0);
-    QVERIFY2(clock.elapsed() < 4000, "the quit request was not queued");
+    // A quit called before the loop runs would be lost: ending with 0 shows it was queued. The
+    // timer only keeps the test from hanging, and ends the loop with another status.
+    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(1); });
+    QVERIFY2(QCoreApplication::exec() == 0, "the quit request was not queued");
 }
 
 void TestStartup::missingDatabase_data()
@@ -170,7 +169,7 @@ void TestStartup::failingOverviewQueryIsReported()
 {
     ProgramFolder folder("app_bez_hodnoceni");
     QVERIFY(folder.ok);
-    THlavni::Dnes = [] { return QDate(2024, 1, 31); };
+    const PinnedClock pinned(QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
 
     THlavni window(folder.path());
     ShownBox seen;
@@ -194,7 +193,6 @@ void TestStartup::failingOverviewQueryIsReported()
     QCOMPARE(window.La_RevizeVyhotovil->text(), QString());
     for (QLabel* mark : {window.Im_Vystraha1, window.Im_Vystraha2, window.Im_Vystraha3})
         QVERIFY(!mark->isHidden());
-    THlavni::Dnes = [] { return QDate::currentDate(); };
 }
 
 void TestStartup::closeDisconnects()

@@ -1,6 +1,6 @@
 // Files that are not sound Jet databases: every one ends in a clear DataError or in the rows that
-// could be read with the loss visible (rowCount() below storedRowCount()), never in a crash, a
-// hang or a read outside the file. The file is only ever read.
+// could be read with the loss visible (the table's check finds it), never in a crash, a hang, a
+// read outside the file or rows lost in silence. The file is only ever read.
 
 #include "DataError.h"
 #include "JetBytes.h"
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -25,11 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString realFile(const char* name)
-{
-    return JetTest::realFilesDir() + QLatin1Char('/') + QLatin1String(name);
-}
 
 void putU16(QByteArray& bytes, qsizetype offset, std::uint16_t value)
 {
@@ -70,6 +66,8 @@ struct ReadOutcome
     QString message;
     std::size_t rows = 0;
     std::size_t stored = 0;
+    QStringList damaged;                                 ///< the tables whose check found loss
+    QMap<QString, std::size_t> rowsRead;                 ///< by table
     std::vector<std::vector<std::vector<Value>>> values; ///< per table, when kept
 };
 
@@ -88,8 +86,11 @@ ReadOutcome readEverything(const QString& path, bool keepValues = false)
             if (!table)
                 continue;
             outcome.stored += table->storedRowCount();
+            if (table->check().damaged())
+                outcome.damaged << object.name;
             const auto rows = JetTest::readAll(*table);
             outcome.rows += rows.size();
+            outcome.rowsRead.insert(object.name, rows.size());
             if (rows.size() != table->rowCount())
                 throw std::logic_error("scan and count disagree");
             if (keepValues)
@@ -143,7 +144,7 @@ void TestJetReaderDamage::openFails_data()
     QTest::addColumn<QString>("message");
 
     const QString dir = m_dir.path() + QLatin1Char('/');
-    const QByteArray northwind = JetTest::readFile(realFile("kbfakt_Northwind.mdb"));
+    const QByteArray northwind = JetTest::readFile(JetTest::realFile(u"jackcess_testV2000.mdb"_qs));
     QVERIFY(northwind.size() > 16 * 4096);
 
     QTest::newRow("missing file") << dir + QStringLiteral("missing.mdb") << QStringLiteral("neexistuje");
@@ -189,7 +190,7 @@ void TestJetReaderDamage::openFails_data()
         << dir + QStringLiteral("ace.mdb") << QStringLiteral("je poškodený");
 
     JetTest::writeFile(dir + QStringLiteral("jet3.mdb"),
-                       JetTest::readFile(realFile("jackcess_testV1997.mdb")).left(2 * 2048));
+                       JetTest::readFile(JetTest::realFile(u"jackcess_testV1997.mdb"_qs)).left(2 * 2048));
     QTest::newRow("Jet 3 file cut after two pages")
         << dir + QStringLiteral("jet3.mdb") << QStringLiteral("je skrátený");
 
@@ -234,8 +235,10 @@ void TestJetReaderDamage::definitionChainLoop_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("pageSize");
     // These tables' definitions continue on a second page.
-    QTest::newRow("Jet 4") << realFile("jackcess_test2V2000.mdb") << QStringLiteral("MSP_PROJECTS") << 4096;
-    QTest::newRow("Jet 3") << realFile("jackcess_test2V1997.mdb") << QStringLiteral("MSP_PROJECTS") << 2048;
+    QTest::newRow("Jet 4") << JetTest::realFile(u"jackcess_test2V2000.mdb"_qs)
+                           << QStringLiteral("MSP_PROJECTS") << 4096;
+    QTest::newRow("Jet 3") << JetTest::realFile(u"jackcess_test2V1997.mdb"_qs)
+                           << QStringLiteral("MSP_PROJECTS") << 2048;
 }
 
 void TestJetReaderDamage::definitionChainLoop()
@@ -267,7 +270,7 @@ void TestJetReaderDamage::definitionChainLoop()
 
 void TestJetReaderDamage::catalogThatLostARow()
 {
-    const QString source = realFile("ucanaccess_pivot.mdb");
+    const QString source = JetTest::realFile(u"ucanaccess_pivot.mdb"_qs);
     std::uint32_t locator = 0;
     {
         JetFileReader reader(source);
@@ -295,7 +298,7 @@ void TestJetReaderDamage::catalogThatLostARow()
 
 void TestJetReaderDamage::usageMapOfUnknownKind()
 {
-    const QString source = realFile("kbfakt_Northwind.mdb");
+    JETTEST_REAL_FILE(source, "kbfakt_Northwind.mdb");
     std::uint32_t map = 0;
     {
         JetFileReader reader(source);
@@ -323,7 +326,7 @@ void TestJetReaderDamage::usageMapOfUnknownKind()
 
 void TestJetReaderDamage::usageMapPointingOutsideTheFile()
 {
-    const QString source = realFile("kbfakt_Northwind.mdb");
+    JETTEST_REAL_FILE(source, "kbfakt_Northwind.mdb");
     std::uint32_t map = 0;
     {
         JetFileReader reader(source);
@@ -344,7 +347,7 @@ void TestJetReaderDamage::usageMapPointingOutsideTheFile()
 
 void TestJetReaderDamage::longValueChainLoop()
 {
-    const QString source = realFile("kbfakt_Northwind.mdb");
+    JETTEST_REAL_FILE(source, "kbfakt_Northwind.mdb");
     QByteArray bytes = JetTest::readFile(source);
     int photo = -1;
     int lastName = -1;
@@ -385,7 +388,7 @@ void TestJetReaderDamage::longValueChainLoop()
 
 void TestJetReaderDamage::longValueShorterThanItsHeader()
 {
-    const QString source = realFile("kbfakt_Northwind.mdb");
+    JETTEST_REAL_FILE(source, "kbfakt_Northwind.mdb");
     QByteArray bytes = JetTest::readFile(source);
     int notes = -1;
     qsizetype header = 0;
@@ -416,7 +419,7 @@ void TestJetReaderDamage::longValueShorterThanItsHeader()
 
 void TestJetReaderDamage::damagedRowIsLeftOutAndCounted()
 {
-    const QString source = realFile("kbfakt_Northwind.mdb");
+    JETTEST_REAL_FILE(source, "kbfakt_Northwind.mdb");
     QByteArray bytes = JetTest::readFile(source);
     std::vector<std::vector<Value>> original;
     std::uint32_t locator = 0;
@@ -440,7 +443,8 @@ void TestJetReaderDamage::damagedRowIsLeftOutAndCounted()
     JetTableReader* orders = reader.anyTable(QStringLiteral("Orders"));
     QCOMPARE(orders->storedRowCount(), original.size());
     QCOMPARE(orders->rowCount(), original.size() - 1);
-    QCOMPARE(orders->damagedRows(), std::size_t(1));
+    QCOMPARE(orders->check().damagedRows, 1);
+    QVERIFY(orders->check().damaged());
     original.erase(original.begin() + 5);
     QVERIFY(JetTest::readAll(*orders) == original);
 }
@@ -450,13 +454,18 @@ void TestJetReaderDamage::truncatedCopies_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<double>("fraction");
     QTest::addColumn<int>("extra");
-    const QString northwind = realFile("kbfakt_Northwind.mdb");
-    const QString jet3 = realFile("jackcess_test2V1997.mdb");
-    QTest::newRow("Jet 4, 10 %") << northwind << 0.10 << 0;
-    QTest::newRow("Jet 4, half, on a page boundary") << northwind << 0.5 << 0;
-    QTest::newRow("Jet 4, half, inside a page") << northwind << 0.5 << 1234;
-    QTest::newRow("Jet 4, 90 %") << northwind << 0.9 << 77;
-    QTest::newRow("Jet 4, one page short") << northwind << 1.0 << -4096;
+    const QString jet4 = JetTest::realFile(u"jackcess_testV2000.mdb"_qs);
+    const QString jet3 = JetTest::realFile(u"jackcess_test2V1997.mdb"_qs);
+    QTest::newRow("Jet 4, 10 %") << jet4 << 0.10 << 0;
+    QTest::newRow("Jet 4, half, on a page boundary") << jet4 << 0.5 << 0;
+    QTest::newRow("Jet 4, half, inside a page") << jet4 << 0.5 << 1234;
+    QTest::newRow("Jet 4, one page short") << jet4 << 1.0 << -4096;
+    // Many tables, queries and long values, where the licence allows it to be at hand.
+    if (const QString northwind = JetTest::realFile(u"kbfakt_Northwind.mdb"_qs); !northwind.isEmpty()) {
+        QTest::newRow("Northwind, 10 %") << northwind << 0.10 << 0;
+        QTest::newRow("Northwind, half, inside a page") << northwind << 0.5 << 1234;
+        QTest::newRow("Northwind, 90 %") << northwind << 0.9 << 77;
+    }
     QTest::newRow("Jet 3, half") << jet3 << 0.5 << 0;
     QTest::newRow("Jet 3, one byte short") << jet3 << 1.0 << -1;
 }
@@ -477,11 +486,10 @@ void TestJetReaderDamage::truncatedCopies()
         QVERIFY2(outcome.message.startsWith(QStringLiteral("Súbor databázy")), qPrintable(outcome.message));
         return;
     }
-    // Either fewer rows than the tables claim, or everything as in the whole file: never a
-    // silently incomplete result.
-    if (outcome.rows < outcome.stored)
+    // Either the loss is shown, or everything is as in the whole file: never a silently
+    // incomplete result.
+    if (!outcome.damaged.isEmpty())
         return;
-    QCOMPARE(outcome.rows, outcome.stored);
     const ReadOutcome whole = readEverything(source, true);
     QVERIFY(whole.values == outcome.values);
 }
@@ -490,9 +498,15 @@ void TestJetReaderDamage::corruptionSweep_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("mutations");
-    QTest::newRow("Jet 4 with memos, OLE and queries") << realFile("kbfakt_Northwind.mdb") << 150;
-    QTest::newRow("Jet 4, 880 rows") << realFile("kbfakt_kbfakt05.mdb") << 150;
-    QTest::newRow("Jet 3 with memos") << realFile("jackcess_test2V1997.mdb") << 150;
+    QTest::newRow("Jet 3 with memos") << JetTest::realFile(u"jackcess_test2V1997.mdb"_qs) << 150;
+    QTest::newRow("Jet 4, indexes and long values")
+        << JetTest::realFile(u"jackcess_test2V2000.mdb"_qs) << 150;
+    QTest::newRow("Jet 4, a stale count") << JetTest::realFile(u"jackcess_testV2000.mdb"_qs) << 150;
+    // Where the licence allows them to be at hand: more rows, pages and queries.
+    if (const QString northwind = JetTest::realFile(u"kbfakt_Northwind.mdb"_qs); !northwind.isEmpty())
+        QTest::newRow("Jet 4 with memos, OLE and queries") << northwind << 150;
+    if (const QString kbfakt = JetTest::realFile(u"kbfakt_kbfakt05.mdb"_qs); !kbfakt.isEmpty())
+        QTest::newRow("Jet 4, 880 rows") << kbfakt << 150;
 }
 
 void TestJetReaderDamage::corruptionSweep()
@@ -501,19 +515,22 @@ void TestJetReaderDamage::corruptionSweep()
     QFETCH(int, mutations);
     const QByteArray original = JetTest::readFile(source);
     const int pageSize = original[0x14] == 0 ? 2048 : 4096;
-    // Mutate the pages a reader follows (header, data, table definitions, usage bitmaps), not the
-    // index pages, which this reader never reads.
+    // Mutate the pages a reader follows: header, data, table definitions, usage bitmaps, index
+    // nodes and leaves (the witnesses of the row counts).
     std::vector<int> targets;
     for (int page = 0; page < static_cast<int>(original.size() / pageSize); ++page) {
         const char type = original[static_cast<qsizetype>(page) * pageSize];
-        if (type == 0x00 || type == 0x01 || type == 0x02 || type == 0x05)
+        if (type >= 0x00 && type <= 0x05)
             targets.push_back(page);
     }
+    const ReadOutcome whole = readEverything(source);
+    QVERIFY(!whole.error && whole.damaged.isEmpty());
     const QString path = m_dir.filePath(QStringLiteral("mutant.mdb"));
     QRandomGenerator random(20240601);
     int errors = 0;
     int lossShown = 0;
     int clean = 0;
+    QStringList silent;
     for (int m = 0; m < mutations; ++m) {
         QByteArray bytes = original;
         const int page = targets[static_cast<std::size_t>(random.bounded(static_cast<int>(targets.size())))];
@@ -547,17 +564,31 @@ void TestJetReaderDamage::corruptionSweep()
         }
         JetTest::writeFile(path, bytes);
         const ReadOutcome outcome = readEverything(path);
-        if (outcome.error)
+        if (outcome.error) {
             ++errors;
-        else if (outcome.rows != outcome.stored)
+            continue;
+        }
+        if (!outcome.damaged.isEmpty())
             ++lossShown;
         else
             ++clean;
+        // A table the check passed has every row it had.
+        for (auto it = whole.rowsRead.cbegin(); it != whole.rowsRead.cend(); ++it) {
+            if (!outcome.damaged.contains(it.key()) && outcome.rowsRead.value(it.key()) < it.value())
+                silent << QStringLiteral("mutation %1 (kind %2, page %3): %4 has %5 of %6 rows")
+                              .arg(m)
+                              .arg(m % 6)
+                              .arg(page)
+                              .arg(it.key())
+                              .arg(outcome.rowsRead.value(it.key()))
+                              .arg(it.value());
+        }
     }
-    qInfo("%d mutations: %d clear errors, %d with the loss visible, %d read without a difference", mutations,
+    qInfo("%d mutations: %d clear errors, %d with the loss visible, %d read without a loss", mutations,
           errors, lossShown, clean);
     QCOMPARE(errors + lossShown + clean, mutations);
     QVERIFY(errors > 0);
+    QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
     QCOMPARE(JetTest::readFile(source), original);
 }
 
@@ -565,8 +596,8 @@ void TestJetReaderDamage::readOnlyFileAndFolder()
 {
     const QString folder = m_dir.filePath(QStringLiteral("readonly"));
     QVERIFY(QDir().mkpath(folder));
-    const QString path =
-        JetTest::scratchCopy(realFile("kbfakt_kbfakt05.mdb"), folder, QStringLiteral("Kontrolnik.mdb"));
+    const QString source = JetTest::realFile(u"jackcess_testUnicodeCompV2003.mdb"_qs);
+    const QString path = JetTest::scratchCopy(source, folder, QStringLiteral("Kontrolnik.mdb"));
     QVERIFY(!path.isEmpty());
     // A modification time in the past, so that any write would show.
     QFile file(path);
@@ -580,8 +611,8 @@ void TestJetReaderDamage::readOnlyFileAndFolder()
 
     const ReadOutcome outcome = readEverything(path);
     QVERIFY2(!outcome.error, qPrintable(outcome.message));
-    QCOMPARE(outcome.rows, outcome.stored);
-    QVERIFY(outcome.rows > 800);
+    QVERIFY(outcome.damaged.isEmpty());
+    QVERIFY(outcome.rows > 0);
 
     QCOMPARE(JetTest::readFile(path), before);
     QCOMPARE(QFileInfo(path).lastModified(), modified);
@@ -592,8 +623,8 @@ void TestJetReaderDamage::readOnlyFileAndFolder()
 
 void TestJetReaderDamage::fileLockedByAnotherProcess()
 {
-    const QString path =
-        JetTest::scratchCopy(realFile("kbfakt_kbfakt05.mdb"), m_dir.path(), QStringLiteral("held.mdb"));
+    const QString source = JetTest::realFile(u"jackcess_testUnicodeCompV2003.mdb"_qs);
+    const QString path = JetTest::scratchCopy(source, m_dir.path(), QStringLiteral("held.mdb"));
     QProcess holder;
     holder.start(QStringLiteral("flock"),
                  {QStringLiteral("--exclusive"), path, QStringLiteral("sh"), QStringLiteral("-c"),
@@ -606,20 +637,23 @@ void TestJetReaderDamage::fileLockedByAnotherProcess()
     holder.kill();
     holder.waitForFinished(5000);
     QVERIFY2(!outcome.error, qPrintable(outcome.message));
-    QCOMPARE(outcome.rows, outcome.stored);
+    QVERIFY(outcome.damaged.isEmpty());
+    QVERIFY(outcome.rows > 0);
 }
 
 void TestJetReaderDamage::fileTruncatedWhileOpen()
 {
-    const QString path =
-        JetTest::scratchCopy(realFile("kbfakt_Northwind.mdb"), m_dir.path(), QStringLiteral("shrinking.mdb"));
-    const std::unique_ptr<JetFile> jet = JetFile::open(path);
-    JetTable* orders = jet->table(QStringLiteral("Orders"));
-    QVERIFY(orders);
-    // Another program cuts the file short while we have it open.
-    QVERIFY(QFile::resize(path, 40 * 4096));
+    const QString source = JetTest::realFile(u"jackcess_test2V2000.mdb"_qs);
+    const QString path = JetTest::scratchCopy(source, m_dir.path(), QStringLiteral("shrinking.mdb"));
+    JetFileReader jet(path);
+    JetTableReader* table = jet.anyTable(QStringLiteral("MSP_PROJECTS"));
+    QVERIFY(table);
+    QVERIFY(table->rowCount() > 0);
+    // Another program cuts the file short, before the table's first data page, while we have it
+    // open and its rows counted.
+    QVERIFY(QFile::resize(path, static_cast<qint64>(table->rowLocator(0) >> 8) * 4096));
     try {
-        JetTest::readAll(*orders);
+        JetTest::readAll(*table);
         QFAIL("read past the new end of the file");
     } catch (const DataError& error) {
         QVERIFY2(error.message().contains(QStringLiteral("skrátil")), qPrintable(error.message()));

@@ -21,6 +21,7 @@
 #include <QTime>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -155,6 +156,7 @@ private slots:
     void agreesWithMdbReader_data();
     void agreesWithMdbReader();
     void savedQueries();
+    void longValueRowsPastTheSeventhBit();
     void longMemosWhole();
     void manyPagesAndBothUsageMaps();
 
@@ -173,6 +175,7 @@ void TestJetReaderFixtures::valuesAsSpecified_data()
     QTest::newRow("every type, NULLs and extremes") << QStringLiteral("jet_types");
     QTest::newRow("names with diacritics and spaces") << QStringLiteral("jet_names");
     QTest::newRow("memos inline, on one page and chained") << QStringLiteral("jet_memos");
+    QTest::newRow("200 memos on one long-value page") << QStringLiteral("jet_long_value_rows");
 }
 
 void TestJetReaderFixtures::valuesAsSpecified()
@@ -241,6 +244,7 @@ void TestJetReaderFixtures::agreesWithMdbReader_data()
     QTest::newRow("jet_types") << QStringLiteral("jet_types");
     QTest::newRow("jet_names") << QStringLiteral("jet_names");
     QTest::newRow("jet_memos") << QStringLiteral("jet_memos");
+    QTest::newRow("jet_long_value_rows") << QStringLiteral("jet_long_value_rows");
 }
 
 void TestJetReaderFixtures::agreesWithMdbReader()
@@ -267,6 +271,28 @@ void TestJetReaderFixtures::savedQueries()
     }
     QCOMPARE(jet->querySql(QStringLiteral("Nastavenie")), QString());
     QCOMPARE(jet->querySql(QStringLiteral("Neexistuje")), QString());
+}
+
+// A long value's row pointer keeps its row number in a whole byte: rows 128 to 254 of a long-value
+// page are found as well as the first ones (the values themselves are compared above).
+void TestJetReaderFixtures::longValueRowsPastTheSeventhBit()
+{
+    const QByteArray bytes = JetTest::readFile(fixture(QStringLiteral("jet_long_value_rows")));
+    int most = 0;
+    for (qsizetype page = 0; page + 4096 <= bytes.size(); page += 4096) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData() + page);
+        if (data[0] == JetDataPage::DataPageType && std::memcmp(data + 4, "LVAL", 4) == 0)
+            most = std::max(most, JetDataPage::rowCount(JetFormat::jet4Format(), data));
+    }
+    QVERIFY2(most >= 128, qPrintable(QString::number(most)));
+
+    const std::unique_ptr<JetFile> jet = JetFile::open(fixture(QStringLiteral("jet_long_value_rows")));
+    JetTable* table = jet->table(QStringLiteral("Poznamky"));
+    QVERIFY(table);
+    // Rows 134, 152 and 190 of the long-value page.
+    QCOMPARE(table->value(139, 1), Value(QStringLiteral("Čas 140")));
+    QCOMPARE(table->value(159, 1), Value(QStringLiteral("Čas 160")));
+    QCOMPARE(table->value(198, 1), Value(QStringLiteral("Pozn. 199")));
 }
 
 void TestJetReaderFixtures::longMemosWhole()

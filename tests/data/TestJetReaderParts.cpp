@@ -273,7 +273,7 @@ void TestJetReaderParts::identifier()
 
 void TestJetReaderParts::encodedDatabaseReadsLikePlain()
 {
-    const QString plain = JetTest::realFilesDir() + QStringLiteral("/kbfakt_Northwind.mdb");
+    const QString plain = JetTest::realFile(QStringLiteral("jackcess_testV2000.mdb"));
     QByteArray encoded = JetTest::readFile(plain);
     QVERIFY(encoded.size() % 4096 == 0 && encoded.size() > 4096);
     auto* data = reinterpret_cast<std::uint8_t*>(encoded.data());
@@ -309,8 +309,11 @@ void TestJetReaderParts::encodedDatabaseReadsLikePlain()
         JetTable* b = copy->table(object.name);
         QVERIFY(a && b);
         QVERIFY2(JetTest::readAll(*a) == JetTest::readAll(*b), qPrintable(object.name));
+        // The check reads the index and the free-page map through the same decoding.
+        QCOMPARE(b->check().indexEntries, a->check().indexEntries);
+        QVERIFY(!b->check().damaged());
     }
-    QVERIFY(tables > 5);
+    QVERIFY(tables >= 4);
 }
 
 void TestJetReaderParts::pageCacheGrowsForOutOfOrderReads()

@@ -1,11 +1,15 @@
 // Real Access files made by other programs, read through our reader and compared value by value
-// with the two independent readers: mdb-reader (npm) and mdbtools' mdb-export.
+// with the two independent readers: mdb-reader (npm) and mdbtools' mdb-export. Each file is a
+// case of its own: a file our reader refuses fails its own case and the others still run.
 
 #include "DataError.h"
 #include "FieldType.h"
 #include "JetFile.h"
+#include "JetFileReader.h"
+#include "JetTableReader.h"
 #include "TestJetReaderSupport.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -15,6 +19,8 @@ class TestJetReaderRealFiles : public QObject
     Q_OBJECT
 
 private slots:
+    void noDamageFound_data();
+    void noDamageFound();
     void matchesMdbReader_data();
     void matchesMdbReader();
     void matchesMdbExport_data();
@@ -27,13 +33,51 @@ private slots:
     void savedQueries();
 };
 
-void TestJetReaderRealFiles::matchesMdbReader_data()
+namespace {
+
+void addFileRows()
 {
     QTest::addColumn<QString>("file");
-    const QStringList files = JetTest::realFiles();
+    const QStringList files = JetTest::realFilePaths();
     QVERIFY2(files.size() >= 20, qPrintable(JetTest::realFilesDir()));
     for (const QString& file : files)
-        QTest::newRow(qPrintable(file)) << JetTest::realFilesDir() + QLatin1Char('/') + file;
+        QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+}
+
+} // namespace
+
+void TestJetReaderRealFiles::noDamageFound_data()
+{
+    addFileRows();
+}
+
+// Every table of the catalog, the system tables too: several of these files carry stored row
+// counts that Access or Jackcess left behind, which must not read as damage.
+void TestJetReaderRealFiles::noDamageFound()
+{
+    QFETCH(QString, file);
+    QStringList damaged;
+    int checked = 0;
+    try {
+        JetFileReader reader(file);
+        for (const JetFileReader::CatalogEntry& entry : reader.catalog()) {
+            if (entry.type != 1)
+                continue;
+            const TableCheck check = reader.anyTable(entry.name)->check();
+            ++checked;
+            if (check.damaged())
+                damaged << check.message();
+        }
+    } catch (const DataError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QVERIFY2(damaged.isEmpty(), qPrintable(damaged.join(QLatin1Char('\n'))));
+    QVERIFY(checked >= 1);
+}
+
+void TestJetReaderRealFiles::matchesMdbReader_data()
+{
+    addFileRows();
 }
 
 void TestJetReaderRealFiles::matchesMdbReader()
@@ -47,12 +91,18 @@ void TestJetReaderRealFiles::matchesMdbExport_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("table");
-    for (const QString& name : JetTest::realFiles()) {
-        const QString file = JetTest::realFilesDir() + QLatin1Char('/') + name;
-        const std::unique_ptr<JetFile> jet = JetFile::open(file);
-        for (const JetObject& object : jet->objects()) {
-            if (object.kind == JetObject::Kind::Table)
-                QTest::addRow("%s %s", qPrintable(name), qPrintable(object.name)) << file << object.name;
+    QTest::addColumn<QString>("openError");
+    for (const QString& file : JetTest::realFilePaths()) {
+        const QString name = QFileInfo(file).fileName();
+        try {
+            const std::unique_ptr<JetFile> jet = JetFile::open(file);
+            for (const JetObject& object : jet->objects()) {
+                if (object.kind == JetObject::Kind::Table)
+                    QTest::addRow("%s %s", qPrintable(name), qPrintable(object.name))
+                        << file << object.name << QString();
+            }
+        } catch (const DataError& error) {
+            QTest::newRow(qPrintable(name)) << file << QString() << error.message();
         }
     }
 }
@@ -61,6 +111,9 @@ void TestJetReaderRealFiles::matchesMdbExport()
 {
     QFETCH(QString, file);
     QFETCH(QString, table);
+    QFETCH(QString, openError);
+    if (!openError.isEmpty())
+        QFAIL(qPrintable(openError));
     bool ok = false;
     const QByteArray csv = JetTest::run(QStringLiteral("mdb-export"),
                                         {QStringLiteral("-b"), QStringLiteral("hex"), QStringLiteral("-T"),
@@ -98,13 +151,16 @@ void TestJetReaderRealFiles::randomAccessAgreesWithScan_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("table");
     // Tables with long values, several data pages, Jet 3 and Jet 4.
-    const QString dir = JetTest::realFilesDir() + QLatin1Char('/');
-    QTest::newRow("Northwind Employees (memos, OLE)")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Employees");
-    QTest::newRow("Northwind Order Details (many pages)")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Order Details");
     QTest::newRow("Jet 3 MSP_PROJECTS")
-        << dir + QStringLiteral("jackcess_test2V1997.mdb") << QStringLiteral("MSP_PROJECTS");
+        << JetTest::realFile(QStringLiteral("jackcess_test2V1997.mdb")) << QStringLiteral("MSP_PROJECTS");
+    QTest::newRow("Jet 4 MSP_PROJECTS")
+        << JetTest::realFile(QStringLiteral("jackcess_test2V2000.mdb")) << QStringLiteral("MSP_PROJECTS");
+    // Where the licence allows it to be at hand.
+    if (const QString northwind = JetTest::realFile(QStringLiteral("kbfakt_Northwind.mdb"));
+        !northwind.isEmpty()) {
+        QTest::newRow("Northwind Employees (memos, OLE)") << northwind << QStringLiteral("Employees");
+        QTest::newRow("Northwind Order Details (many pages)") << northwind << QStringLiteral("Order Details");
+    }
 }
 
 void TestJetReaderRealFiles::randomAccessAgreesWithScan()
@@ -165,31 +221,35 @@ void TestJetReaderRealFiles::savedQueries_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("sql");
-    const QString dir = JetTest::realFilesDir() + QLatin1Char('/');
+    // A file not at hand keeps its bare name; its case is skipped.
+    const auto at = [](const char* name) {
+        const QString path = JetTest::realFile(QLatin1String(name));
+        return path.isEmpty() ? QString::fromLatin1(name) : path;
+    };
     QTest::newRow("where, reserved word as column")
-        << dir + QStringLiteral("ucanaccess_reservedWordLeave.mdb") << QStringLiteral("Without Leave")
+        << at("ucanaccess_reservedWordLeave.mdb") << QStringLiteral("Without Leave")
         << QStringLiteral("SELECT LEAVE, ID FROM t_leave WHERE LEAVE = 0");
     QTest::newRow("alias and ORDER BY")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("current product list")
+        << at("kbfakt_Northwind.mdb") << QStringLiteral("current product list")
         << QStringLiteral("SELECT [Product List].ProductID, [Product List].ProductName "
                           "FROM Products AS [Product List] WHERE ((([Product List].Discontinued)=No)) "
                           "ORDER BY [Product List].ProductName");
     QTest::newRow("TOP and DESC")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Ten Most Expensive Products")
+        << at("kbfakt_Northwind.mdb") << QStringLiteral("Ten Most Expensive Products")
         << QStringLiteral("SELECT DISTINCTROW TOP 10 [Products].[ProductName] AS TenMostExpensiveProducts, "
                           "Products.UnitPrice FROM Products ORDER BY [Products].[UnitPrice] DESC");
     QTest::newRow("GROUP BY with an aggregate")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Order Subtotals")
+        << at("kbfakt_Northwind.mdb") << QStringLiteral("Order Subtotals")
         << QStringLiteral("SELECT DISTINCTROW [Order Details].OrderID, "
                           "Sum(CCur([UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS Subtotal "
                           "FROM [Order Details] GROUP BY [Order Details].OrderID");
     QTest::newRow("a query over a query")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Category Sales for 1997")
+        << at("kbfakt_Northwind.mdb") << QStringLiteral("Category Sales for 1997")
         << QStringLiteral("SELECT DISTINCTROW [Product Sales for 1997].CategoryName, "
                           "Sum([Product Sales for 1997].ProductSales) AS CategorySales "
                           "FROM [Product Sales for 1997] GROUP BY [Product Sales for 1997].CategoryName");
     QTest::newRow("joins of joins")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Product Sales for 1997")
+        << at("kbfakt_Northwind.mdb") << QStringLiteral("Product Sales for 1997")
         << QStringLiteral(
                "SELECT DISTINCTROW Categories.CategoryName, Products.ProductName, "
                "Sum(CCur([Order Details].[UnitPrice]*[Quantity]*(1-[Discount])/100)*100) AS ProductSales, "
@@ -202,12 +262,11 @@ void TestJetReaderRealFiles::savedQueries_data()
                "GROUP BY Categories.CategoryName, Products.ProductName, \"Qtr \" & "
                "DatePart(\"q\",[ShippedDate])");
     QTest::newRow("crosstab is not a select query")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Quarterly Orders by Product")
-        << QString();
+        << at("kbfakt_Northwind.mdb") << QStringLiteral("Quarterly Orders by Product") << QString();
     QTest::newRow("hidden query of a form")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("~sq_fCategories") << QString();
+        << at("kbfakt_Northwind.mdb") << QStringLiteral("~sq_fCategories") << QString();
     QTest::newRow("a table is not a query")
-        << dir + QStringLiteral("kbfakt_Northwind.mdb") << QStringLiteral("Orders") << QString();
+        << at("kbfakt_Northwind.mdb") << QStringLiteral("Orders") << QString();
 }
 
 void TestJetReaderRealFiles::savedQueries()
@@ -215,6 +274,8 @@ void TestJetReaderRealFiles::savedQueries()
     QFETCH(QString, file);
     QFETCH(QString, query);
     QFETCH(QString, sql);
+    if (!QFileInfo(file).isAbsolute())
+        QSKIP(qPrintable(JetTest::realFileMissing(file)));
     const std::unique_ptr<JetFile> jet = JetFile::open(file);
     QCOMPARE(jet->querySql(query), sql);
     bool listed = false;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 #include <QTimeZone>
@@ -16,14 +17,42 @@
 
 namespace JetTest {
 
+namespace {
+
+const QString SharedRealFiles = QStringLiteral(KONTROLNIK_SHARED_DIR "/real-mdb");
+
+} // namespace
+
 QString realFilesDir()
 {
-    return QStringLiteral(KONTROLNIK_SHARED_DIR "/real-mdb");
+    return QStringLiteral(KONTROLNIK_SOURCE_DIR "/tests/fixtures/real-mdb");
 }
 
-QStringList realFiles()
+QStringList realFilePaths()
 {
-    return QDir(realFilesDir()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    QMap<QString, QString> byName;
+    for (const QString& dir : {SharedRealFiles, realFilesDir()}) {
+        for (const QFileInfo& file : QDir(dir).entryInfoList({QStringLiteral("*.mdb")}, QDir::Files))
+            byName.insert(file.fileName(), file.filePath());
+    }
+    return byName.values();
+}
+
+QString realFile(const QString& name)
+{
+    for (const QString& dir : {realFilesDir(), SharedRealFiles}) {
+        const QString path = dir + QLatin1Char('/') + name;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+QString realFileMissing(const QString& name)
+{
+    return QStringLiteral("%1 is not in the repository (its licence does not allow it) and %2 is not "
+                          "there: this test needs it.")
+        .arg(name, QDir::cleanPath(SharedRealFiles));
 }
 
 QByteArray run(const QString& program, const QStringList& arguments, bool& ok, int timeoutMs)
@@ -349,9 +378,10 @@ QStringList differencesFromMdbReader(const QString& file)
             continue;
         }
         const QJsonArray theirRows = theirs.value(QStringLiteral("rows")).toArray();
+        // Both readers give the stored count as it is, stale or not; the rows are what was found.
         const auto stored = static_cast<qsizetype>(table->storedRowCount());
-        if (stored != theirs.value(QStringLiteral("rowCount")).toInteger() || stored != theirRows.size() ||
-            table->rowCount() != table->storedRowCount())
+        if (stored != theirs.value(QStringLiteral("rowCount")).toInteger() ||
+            static_cast<qsizetype>(table->rowCount()) != theirRows.size())
             differences << QStringLiteral("%1: %2 rows stored, %3 found, mdb-reader %4 of %5")
                                .arg(name)
                                .arg(stored)

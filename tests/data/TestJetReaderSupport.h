@@ -16,8 +16,22 @@
 
 namespace JetTest {
 
+/// The real Access files kept in the repository (tests/fixtures/real-mdb).
 QString realFilesDir();
-QStringList realFiles();
+/// Every real file at hand, as full paths by file name: the repository's, and those that only
+/// ../shared/real-mdb beside the project holds (their licence keeps them out of the repository)
+/// when it is there.
+QStringList realFilePaths();
+/// One real file wherever it is; empty when it is not at hand.
+QString realFile(const QString& name);
+/// Why a test that needs `name` cannot run.
+QString realFileMissing(const QString& name);
+
+/// Skips the calling test when the real file is not at hand; otherwise `var` holds its path.
+#define JETTEST_REAL_FILE(var, name)                                                                         \
+    const QString var = JetTest::realFile(QStringLiteral(name));                                             \
+    if (var.isEmpty())                                                                                       \
+        QSKIP(qPrintable(JetTest::realFileMissing(QStringLiteral(name))));
 
 /// Runs a program and returns its standard output; fails the current test (returns an empty
 /// array and sets `ok` false) when it cannot be run or exits with an error.

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "Dialogy.h"
 #include "ModalDriver.h"
 
@@ -109,11 +110,7 @@ private slots:
         QApplication::setApplicationDisplayName(QStringLiteral("Omnira - kontrolník"));
     }
 
-    void cleanup()
-    {
-        NastavDnesek(nullptr);
-        NastavOtviracDokumentu(nullptr);
-    }
+    void cleanup() { NastavOtviracDokumentu(nullptr); }
 
     void geometry_data()
     {
@@ -204,7 +201,7 @@ private slots:
     {
         QFETCH(QDate, today);
         QFETCH(QString, year);
-        NastavDnesek([today] { return today; });
+        const PinnedClock pinned(QDateTime(today, QTime(12, 0)));
         const Seen seen = showAndRecord(QStringLiteral("1.0"), QString());
         QCOMPARE(seen.labels.value(QStringLiteral("La_AutorskaPrava")).text,
                  QStringLiteral("Copyright © ") + setting(BuildSettings::RightsFirstYear) +

@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "Export1.h"
 #include "ExportCommand.h"
 #include "ExportError.h"
@@ -377,7 +378,7 @@ void TestExportCommand::newFormats()
     QFETCH(QByteArray, begins);
 
     const QDateTime stamp(QDate(2024, 1, 31), QTime(9, 15), Qt::UTC);
-    const auto teraz = std::exchange(ExportCommand::Teraz, [stamp] { return stamp; });
+    const PinnedClock clock(stamp);
     QTemporaryDir folder;
     OpenTable open(QStringLiteral("TerminyMereni"),
                    QStringLiteral(KONTROLNIK_FIXTURE_DIR "/features_terminy.mdb"));
@@ -385,7 +386,6 @@ void TestExportCommand::newFormats()
     ModalDriver driver;
     driver.onFileDialog(choose(folder.path(), typed, type));
     ExportCommand::run(dialog, open.dataSet(), DefaultName);
-    ExportCommand::Teraz = teraz;
 
     QCOMPARE(driver.pending(), 0);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.messages.join(u'|')));

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <locale.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -55,6 +56,24 @@ enum class Target {
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/// Whether the message gives the reason for the error number. Its words may come from the C
+/// library, in the language of the locale the test runs in (Slovak wherever sk_SK is generated,
+/// English where it is not), or from Qt, whose own texts for the common errors are the English
+/// ones: any of them will do, as long as the reason is there.
+bool givesReason(const QString& message, int error)
+{
+    QStringList reasons{systemText(error)};
+    if (const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr))) {
+        reasons << QString::fromLocal8Bit(::strerror_l(error, c));
+        ::freelocale(c);
+    }
+    for (const QString& reason : reasons) {
+        if (message.contains(reason))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -194,7 +213,7 @@ void TestExportFailures::unwritableTarget()
     const QString message = runExport(format, dataSet, file);
 
     QVERIFY2(message.contains(QDir::toNativeSeparators(file)), qPrintable(message));
-    QVERIFY2(message.contains(systemText(expectedError)), qPrintable(message));
+    QVERIFY2(givesReason(message, expectedError), qPrintable(message));
     QCOMPARE(folderEntries(folder), entriesBefore);
     if (target == Target::Directory)
         QCOMPARE(readFile(file + QStringLiteral("/inside.txt")), previous);
@@ -253,7 +272,7 @@ void TestExportFailures::fullDevice()
 
     const QString message = runExport(format, dataSet, device);
 
-    QVERIFY2(message.contains(systemText(ENOSPC)), qPrintable(message));
+    QVERIFY2(givesReason(message, ENOSPC), qPrintable(message));
     struct stat info;
     QCOMPARE(::stat(nativeDevice.constData(), &info), 0);
     QVERIFY(S_ISCHR(info.st_mode));

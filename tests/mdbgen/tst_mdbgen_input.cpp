@@ -120,6 +120,15 @@ void TestMdbgenInput::badSpec_data()
         << QStringList{u"row 2, column \"N\""_s, u"4 characters"_s, u"size of 3"_s};
     QTest::newRow("number in a text") << table(R"([{"name":"N","type":"text"}])", "[[5]]")
                                       << QStringList{u"column \"N\""_s, u"expected a string"_s};
+    QTest::newRow("repeat without times")
+        << table(R"([{"name":"N","type":"memo"}])", R"([[{"repeat":"ab"}]])")
+        << QStringList{u"column \"N\""_s, u"\"repeat\""_s};
+    QTest::newRow("repeat a negative number of times")
+        << table(R"([{"name":"N","type":"memo"}])", R"([[{"repeat":"ab","times":-1}]])")
+        << QStringList{u"column \"N\""_s, u"0 to 1000000"_s};
+    QTest::newRow("repeated text longer than its size")
+        << table(R"([{"name":"N","type":"text","size":5}])", R"([[{"repeat":"ab","times":3}]])")
+        << QStringList{u"column \"N\""_s, u"6 characters"_s};
     QTest::newRow("too few values") << table(R"([{"name":"A","type":"long"},{"name":"B","type":"long"}])",
                                              "[[1,2],[3]]")
                                     << QStringList{u"table \"T\", row 2"_s, u"1 values for 2 columns"_s};
@@ -146,6 +155,16 @@ void TestMdbgenInput::badSpec_data()
                                   << QStringList{u"query \"Zmaž\""_s, u"only SELECT"_s};
     QTest::newRow("query without FROM") << QByteArray(R"({"queries":[{"name":"Q","sql":"SELECT 1"}]})")
                                         << QStringList{u"query \"Q\""_s, u"FROM"_s};
+    QTest::newRow("stored row count below 0")
+        << QByteArray(
+               R"({"tables":[{"name":"T","columns":[{"name":"N","type":"long"}],"storedRowCount":-1}]})")
+        << QStringList{u"table \"T\""_s, u"\"storedRowCount\""_s, u"-1"_s};
+    QTest::newRow("stored row count as text")
+        << QByteArray(
+               R"({"tables":[{"name":"T","columns":[{"name":"N","type":"long"}],"storedRowCount":"3"}]})")
+        << QStringList{u"\"storedRowCount\""_s, u"\"3\""_s};
+    QTest::newRow("catalog row count past 32 bits") << QByteArray(R"({"catalogStoredRowCount": 4294967296})")
+                                                    << QStringList{u"\"catalogStoredRowCount\""_s};
     QTest::newRow("line break in the value is escaped")
         << table(R"([{"name":"N","type":"long"}])", R"([["a\nb"]])") << QStringList{u"\"a\\nb\""_s};
 }

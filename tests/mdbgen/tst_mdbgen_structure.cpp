@@ -74,6 +74,7 @@ private slots:
     void queries();
     void emptyDatabase();
     void header();
+    void staleRowCounts();
     void sameInputSameBytes();
 
 private:
@@ -471,6 +472,24 @@ void TestMdbgenStructure::header()
     // The table definition keeps the highest autonumber handed out, where Jet continues from.
     const QByteArray bytes = fileBytes(file);
     QCOMPARE(static_cast<quint8>(bytes.at(5 * 4096 + 0x14)), quint8(9));
+}
+
+// A stale count is written as asked, into the definition only: every reader still finds the rows
+// that were written.
+void TestMdbgenStructure::staleRowCounts()
+{
+    const QByteArray spec = R"({"catalogStoredRowCount": 3, "tables": [
+        {"name":"Viac","columns":[{"name":"N","type":"long"}],"rows":[[1],[2],[3]],"storedRowCount":17},
+        {"name":"Menej","columns":[{"name":"N","type":"long"}],"rows":[[1],[2],[3]],"storedRowCount":0}]})";
+    const QString file = readertools::writeSpec(dir.path(), u"stale"_s, spec);
+    QVERIFY(!file.isEmpty());
+    const QJsonObject tables = readertools::dump(file, {u"--info"_s}).value(u"tables"_s).toObject();
+    QCOMPARE(tables.value(u"Viac"_s).toObject().value(u"rowCount"_s).toInt(), 17);
+    QCOMPARE(tables.value(u"Menej"_s).toObject().value(u"rowCount"_s).toInt(), 0);
+    QCOMPARE(tables.value(u"MSysObjects"_s).toObject().value(u"rowCount"_s).toInt(), 3);
+    for (const QString& table : {u"Viac"_s, u"Menej"_s})
+        QCOMPARE(readertools::exportRows(file, table).size(), std::size_t(3));
+    QCOMPARE(readertools::run(u"mdb-tables"_s, {u"-1"_s, file}).out, QByteArray("Viac\nMenej\n"));
 }
 
 void TestMdbgenStructure::sameInputSameBytes()

@@ -3,6 +3,7 @@
 // Shared by the print module's tests and the reports' tests: test databases opened through the
 // real data layer, PDF text, and a driver for the modal windows a call opens one after another.
 
+#include "Clock.h"
 #include "DataError.h"
 #include "DataSet.h"
 #include "Database.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -93,7 +93,8 @@ inline bool inOrder(const QString& text, const QStringList& parts, QString* miss
 }
 
 /// A data set that passes everything to another and counts the texts read; from a given read
-/// on it fails as a damaged file does.
+/// on it fails as a damaged file does. Each read can take time on a pinned clock and be watched,
+/// so what depends on how long the reading takes happens at a known read.
 class WatchedDataSet : public Tp07DataSet
 {
 public:
@@ -113,22 +114,66 @@ public:
         if (m_failAfter >= 0 && m_reads >= m_failAfter)
             throw DataError(QStringLiteral("Stránka 7 súboru je poškodená."));
         ++m_reads;
-        if (m_delayUs > 0)
-            QThread::usleep(m_delayUs);
+        if (m_clock)
+            m_clock->advance(m_readMs);
+        if (m_watch)
+            m_watch(m_reads);
         return m_inner.text(row, field);
     }
 
-    /// Makes every read take this long, as on a slow disk or a very large file.
-    void setDelay(unsigned long microseconds) { m_delayUs = microseconds; }
+    /// Makes every read take this long on the clock, as on a slow disk or a very large file.
+    void setReadTime(PinnedClock* clock, qint64 milliseconds)
+    {
+        m_clock = clock;
+        m_readMs = milliseconds;
+    }
+    /// Called after each read with the number of reads so far.
+    void setWatch(std::function<void(qint64 reads)> watch) { m_watch = std::move(watch); }
     qint64 reads() const { return m_reads; }
     void resetReads() { m_reads = 0; }
 
 private:
     Tp07DataSet& m_inner;
     qint64 m_failAfter;
-    unsigned long m_delayUs = 0;
+    PinnedClock* m_clock = nullptr;
+    qint64 m_readMs = 0;
+    std::function<void(qint64)> m_watch;
     mutable qint64 m_reads = 0;
 };
+
+/// Calls back whenever a widget that matches receives an event of that type, while it lives.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QEvent::Type type, std::function<bool(QWidget*)> matches, std::function<void(QWidget*)> seen)
+        : m_type(type), m_matches(std::move(matches)), m_seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type && watched->isWidgetType() && m_matches(static_cast<QWidget*>(watched)))
+            m_seen(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<bool(QWidget*)> m_matches;
+    std::function<void(QWidget*)> m_seen;
+};
+
+/// The visible window of that name, nullptr when there is none.
+inline QWidget* visibleWindow(const QString& objectName)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == objectName && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
 
 /// Acts on the modal windows a call opens, one step after another: each step waits until the
 /// active modal window satisfies its test, then runs once. Steps should only look and then close

@@ -1,8 +1,8 @@
 // The print module's report entry points, loaded from the program folder as the application
 // loads them, over test databases read through the real data layer.
 
-#include "Cp1250.h"
 #include "PrintTestSupport.h"
+#include "TiskovyModul.h"
 #include "Tp07.h"
 #include "Tp07DataSetAdapter.h"
 
@@ -32,30 +32,18 @@ namespace {
 const QString Parameters = QStringLiteral("DatumExportuDatabaze|12.01.2024 09:30|MajitelSpotrebicu|Nemocnica "
                                           "Šaľa|ReviziProvedl|ELEKTRO Žilina s.r.o.");
 
-/// The module library, open for the test's lifetime and closed at its end.
+/// The module library as the application loads it (so on the program's Clock), open for the
+/// test's lifetime and closed at its end.
 class Module
 {
 public:
-    explicit Module(const char* file)
-        : m_handle(dlopen(QFile::encodeName(binDir() + QString::fromUtf8(file)).constData(),
-                          RTLD_NOW | RTLD_LOCAL))
-    {}
-    ~Module()
-    {
-        if (m_handle)
-            dlclose(m_handle);
-    }
-    Module(const Module&) = delete;
-    Module& operator=(const Module&) = delete;
+    explicit Module(const char* file) : m_module(binDir() + QString::fromUtf8(file)) {}
 
-    bool loaded() const { return m_handle != nullptr; }
-    template <typename F> F entry(const char* name) const
-    {
-        return reinterpret_cast<F>(dlsym(m_handle, name));
-    }
+    bool loaded() const { return m_module.isLoaded(); }
+    template <typename F> F entry(const char* name) const { return m_module.template entry<F>(name); }
 
 private:
-    void* m_handle;
+    TiskovyModul m_module;
 };
 
 struct Rendered
@@ -75,12 +63,12 @@ Rendered renderPdf(const Module& module, const QString& templatePath, const QStr
     if (!render)
         return out;
     char error[1000] = {};
-    const QByteArray path = Cp1250::encode(templatePath), caption = Cp1250::encode(title),
-                     values = Cp1250::encode(parameters), pdf = Cp1250::encode(pdfPath);
+    const QByteArray path = templatePath.toUtf8(), caption = title.toUtf8(), values = parameters.toUtf8(),
+                     pdf = pdfPath.toUtf8();
     out.result =
         render(path.constData(), caption.constData(), values.isEmpty() ? nullptr : values.constData(),
                variant, &data, pdf.constData(), error, sizeof error);
-    out.error = Cp1250::decode(error);
+    out.error = QString::fromUtf8(error);
     if (out.result == Tp07Result::Ok) {
         out.layout = pdfText(pdfPath);
         out.text = out.layout.simplified();
@@ -136,10 +124,8 @@ private:
     int m_nameField;
 };
 
-QString today()
-{
-    return QDate::currentDate().toString(QStringLiteral("d.M.yyyy"));
-}
+/// A day for the program's clock: noon UTC is the same date in every time zone of Europe.
+const QDateTime PrintDay(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
 
 QStringList namesInReportOrder()
 {
@@ -255,6 +241,7 @@ private slots:
         QFETCH(QStringList, captions);
         QFETCH(QStringList, absent);
 
+        const PinnedClock clock(PrintDay);
         OpenData data(fixture("print_basic"), QueryAll);
         Tp07DataSetAdapter adapter(data.dataSet);
         const Module module("TP07_SLOV.so");
@@ -317,8 +304,69 @@ private slots:
                         .contains(QStringLiteral("Kábel vymenený")));
 
         QVERIFY(pdf.text.contains(QStringLiteral("Počet záznamov: 7")));
-        QVERIFY(pdf.text.contains(QStringLiteral("Vytlačené: ") + today()));
         QVERIFY(pdf.text.contains(QStringLiteral("Strana 1 z 1")));
+        // Dated by the program's clock, which the module takes through its interface.
+        QVERIFY(pdf.text.contains(QStringLiteral("Vytlačené: 5.3.2024")));
+        QFile file(m_dir.filePath(QStringLiteral("report.pdf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("/CreationDate (D:20240305120000Z)"));
+    }
+
+    // The same report written twice is the same file: dated by the program's clock, identified by
+    // what it holds, its font subsets named after their contents.
+    void sameReportSameBytes()
+    {
+        PinnedClock clock(PrintDay);
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Module module("TP07_SLOV.so");
+        const auto write = [&](Tp07DataSet& dataSet, const QString& name) {
+            const QString path = m_dir.filePath(name);
+            const Rendered pdf = renderPdf(module, binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"),
+                                           QStringLiteral("Celkový prehľad"), Parameters, 2, dataSet, path);
+            QFile file(path);
+            return pdf.result == Tp07Result::Ok && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                                  : QByteArray();
+        };
+        const auto matches = [](const QByteArray& pdf, const QString& pattern) {
+            QStringList found;
+            QRegularExpressionMatchIterator it =
+                QRegularExpression(pattern).globalMatch(QString::fromLatin1(pdf));
+            while (it.hasNext())
+                found << it.next().captured(1);
+            found.removeDuplicates();
+            return found;
+        };
+        const auto tags = [&](const QByteArray& pdf) {
+            return matches(pdf, QStringLiteral("/BaseFont /([A-Z]{6})\\+"));
+        };
+        const auto id = [&](const QByteArray& pdf) {
+            return matches(pdf, QStringLiteral("/ID \\[<([0-9A-F]{32})> <\\1>\\]"));
+        };
+
+        const QByteArray first = write(adapter, QStringLiteral("first.pdf"));
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(write(adapter, QStringLiteral("second.pdf")), first);
+        QCOMPARE(tags(first).size(), 2); // regular and bold
+        QCOMPARE(id(first).size(), 1);
+
+        // A second later: another date and identifier, nothing else.
+        clock.advance(1000);
+        const QByteArray later = write(adapter, QStringLiteral("later.pdf"));
+        QVERIFY(later.contains("/CreationDate (D:20240305120001Z)"));
+        QCOMPARE(later.size(), first.size());
+        QCOMPARE(tags(later), tags(first));
+        QVERIFY(id(later) != id(first));
+
+        // Other letters in the regular face: another subset, another tag; the bold one stays.
+        RenamedFirst renamed(adapter, QStringLiteral("Ωμέγα"));
+        const QStringList firstTags = tags(first);
+        const QStringList otherTags = tags(write(renamed, QStringLiteral("other.pdf")));
+        QCOMPARE(otherTags.size(), 2);
+        QCOMPARE(QSet<QString>(otherTags.begin(), otherTags.end())
+                     .intersect(QSet<QString>(firstTags.begin(), firstTags.end()))
+                     .size(),
+                 1);
     }
 
     void unusualCharacters_data()
@@ -352,8 +400,57 @@ private slots:
         QVERIFY(pdf.text.contains(QStringLiteral("Strana 1 z 1")));
     }
 
+    // Paths and texts cross the interface as UTF-8: a template in a folder named in Cyrillic, a
+    // title and header values outside Windows-1250, and a PDF written into that folder.
+    void textsKeepEveryCharacter()
+    {
+        const QString folder = m_dir.filePath(u"Программа Ωμέγα/"_s);
+        QVERIFY(QDir().mkpath(folder + u"Ses_SK"_s));
+        QVERIFY(QFile::copy(binDir() + u"Ses_SK/Sestava02.fr3"_s, folder + u"Ses_SK/Sestava02.fr3"_s));
+        OpenData data(fixture("print_basic"), QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const Module module("TP07_SLOV.so");
+        const QString title = u"Отчёт – prehľad"_s;
+        const Rendered pdf = renderPdf(
+            module, folder + u"Ses_SK/Sestava02.fr3"_s, title,
+            u"DatumExportuDatabaze|1.2.2024|MajitelSpotrebicu|ООО «Электро» & <b>syn</b>|ReviziProvedl|Ωμέγα"_s,
+            1, adapter, folder + u"Отчёт.pdf"_s);
+        QCOMPARE(pdf.error, QString());
+        QCOMPARE(pdf.result, Tp07Result::Ok);
+        QString missing;
+        QVERIFY2(inOrder(pdf.text,
+                         {title, u"Majiteľ spotrebičov: ООО «Электро» & <b>syn</b>"_s,
+                          u"Revíziu vykonal: Ωμέγα"_s},
+                         &missing),
+                 qPrintable(missing + u"\n"_s + pdf.text.left(400)));
+
+        // An error text too long for the caller's buffer is cut between characters: a missing
+        // template's message names its Cyrillic path.
+        const auto render = module.entry<Tp07SestavaDoPdf>("SestavaDoPdf");
+        const QByteArray missingTemplate = (folder + u"Ses_SK/Нет.fr3"_s).toUtf8();
+        const QByteArray output = (folder + u"x.pdf"_s).toUtf8();
+        const auto errorFor = [&](int size) {
+            QByteArray error(size, 'x');
+            const int result = render(missingTemplate.constData(), "X", nullptr, 1, &adapter,
+                                      output.constData(), error.data(), size);
+            return result == Tp07Result::TemplateError ? QByteArray(error.constData()) : QByteArray();
+        };
+        const QByteArray whole = errorFor(1000);
+        QVERIFY2(QString::fromUtf8(whole).contains(u"Нет.fr3"_s), whole.constData());
+        // Buffers ending at each byte of the folder's first (two-byte) letters.
+        const int letters = int(whole.indexOf(u"Программа"_s.toUtf8()));
+        QVERIFY(letters > 0);
+        for (int size = letters + 1; size <= letters + 5; ++size) {
+            const QByteArray cut = errorFor(size);
+            QVERIFY2(whole.startsWith(cut) && cut.size() >= size - 2 && cut.size() < size, cut.constData());
+            QVERIFY2(!QString::fromUtf8(cut).contains(QChar::ReplacementCharacter), cut.toHex().constData());
+            QCOMPARE(cut.size() % 2, letters % 2); // whole letters only
+        }
+    }
+
     void czechModuleSpeaksCzech()
     {
+        const PinnedClock clock(PrintDay);
         OpenData data(fixture("print_basic"), QueryAll);
         Tp07DataSetAdapter adapter(data.dataSet);
         const Module module("TP07.so");
@@ -367,7 +464,7 @@ private slots:
                           QStringLiteral("Datum exportu databáze: 12.01.2024 09:30"),
                           QStringLiteral("Majitel spotřebičů: Nemocnica Šaľa"),
                           QStringLiteral("Revizi provedl: ELEKTRO Žilina s.r.o."),
-                          QStringLiteral("Počet záznamů: 7"), QStringLiteral("Vytištěno: ") + today(),
+                          QStringLiteral("Počet záznamů: 7"), QStringLiteral("Vytištěno: 5.3.2024"),
                           QStringLiteral("Strana 1 z 1")},
                          &missing),
                  qPrintable(missing));
@@ -487,7 +584,7 @@ private slots:
         SeenBox seen;
         ModalSteps steps({answerBox(seen)});
         const auto report = module.entry<Tp07SestavaStandard>("SestavaStandard");
-        const QByteArray encoded = Cp1250::encode(path);
+        const QByteArray encoded = path.toUtf8();
         report(qApp, encoded.constData(), "X", nullptr, 1, &adapter);
         QVERIFY(steps.allDone());
         QCOMPARE(seen.count, 1);
@@ -520,7 +617,7 @@ private slots:
 
         SeenBox seen;
         ModalSteps steps({answerBox(seen)});
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"));
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava01.fr3")).toUtf8();
         module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "X", nullptr, variant,
                                                                1, &failing);
         QVERIFY(steps.allDone());
@@ -542,7 +639,7 @@ private slots:
         const Module module("TP07_SLOV.so");
         SeenBox seen;
         ModalSteps steps({answerBox(seen)});
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava02.fr3"));
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava02.fr3")).toUtf8();
         module.entry<Tp07SestavaStandard>("SestavaStandard")(qApp, path.constData(), "X", nullptr, 1,
                                                              nullptr);
         QVERIFY(steps.allDone());
@@ -597,8 +694,8 @@ private slots:
              }},
         });
         const Module module("TP07_SLOV.so");
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava02.fr3"));
-        const QByteArray caption = Cp1250::encode(title);
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava02.fr3")).toUtf8();
+        const QByteArray caption = title.toUtf8();
         module.entry<Tp07SestavaStandard>("SestavaStandard")(qApp, path.constData(), caption.constData(),
                                                              nullptr, 1, &watched);
         QVERIFY(steps.allDone());
@@ -623,8 +720,9 @@ private slots:
     }
 
     // A grouped report must read every record to count its pages: the preview shows the first
-    // page before that, with the total to come, and fills the total in once it has counted,
-    // agreeing with the PDF of the same report.
+    // page before that, with the total to come, counts the rest in steps while it is open (each
+    // read takes a millisecond on the program's clock, so a step is a few reads), and fills the
+    // total in once it has counted, agreeing with the PDF of the same report.
     void previewCountsPagesAfterShowing()
     {
         const QString database = m_dir.filePath(QStringLiteral("counting.mdb"));
@@ -635,22 +733,37 @@ private slots:
         OpenData data(database,
                       QStringLiteral("SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"));
         Tp07DataSetAdapter adapter(data.dataSet);
+        PinnedClock clock(PrintDay);
         WatchedDataSet watched(adapter);
-        watched.setDelay(300);
+        watched.setReadTime(&clock, 1);
         const QString templatePath = binDir() + QStringLiteral("Ses_SK/Sestava01.fr3");
 
-        QString firstLabel, countedLabel;
-        qint64 readsWhenShown = -1;
         const auto label = [](QWidget* preview) {
             return preview->findChild<QLabel*>(QStringLiteral("La_Strana"))->text();
         };
+        // What the window shows the moment it appears.
+        QString firstLabel;
+        qint64 readsWhenShown = -1;
+        EventWatch shown(QEvent::Show, named(QStringLiteral("Tp07_Nahled")), [&](QWidget* preview) {
+            if (readsWhenShown < 0) {
+                firstLabel = label(preview);
+                readsWhenShown = watched.reads();
+            }
+        });
+        // Between the steps the window handles its events: no turn of the event loop reads more
+        // than a small part of the records.
+        qint64 readsBefore = 0;
+        qint64 longestTurn = 0;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, [&] {
+            longestTurn = std::max(longestTurn, watched.reads() - readsBefore);
+            readsBefore = watched.reads();
+        });
+        turns.start();
+        QString countedLabel;
         static const QRegularExpression counted(QStringLiteral("^Strana 1 z (\\d+)$"));
         ModalSteps steps({
-            {named(QStringLiteral("Tp07_Nahled")),
-             [&](QWidget* preview) {
-                 firstLabel = label(preview);
-                 readsWhenShown = watched.reads();
-             }},
             {[&](QWidget* w) {
                  return w->objectName() == QStringLiteral("Tp07_Nahled") &&
                         counted.match(label(w)).hasMatch();
@@ -662,18 +775,21 @@ private slots:
              }},
         });
         const Module module("TP07_SLOV.so");
-        const QByteArray path = Cp1250::encode(templatePath);
+        const QByteArray path = templatePath.toUtf8();
         module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Prehlad", nullptr, 2,
                                                                1, &watched);
         QVERIFY(steps.allDone());
         QVERIFY(!steps.timedOut());
 
         QCOMPARE(firstLabel, QStringLiteral("Strana 1 z …"));
-        QVERIFY2(readsWhenShown < 3000, qPrintable(QString::number(readsWhenShown)));
+        QVERIFY2(readsWhenShown > 0 && readsWhenShown < 3000, qPrintable(QString::number(readsWhenShown)));
         const int pages = counted.match(countedLabel).captured(1).toInt();
         QVERIFY2(pages > 10, qPrintable(countedLabel));
+        turns.stop();
+        QVERIFY2(longestTurn > 0 && longestTurn < watched.reads() / 4,
+                 qPrintable(QStringLiteral("%1 of %2").arg(longestTurn).arg(watched.reads())));
 
-        watched.setDelay(0);
+        watched.setReadTime(nullptr, 0);
         const Rendered pdf = renderPdf(module, templatePath, QStringLiteral("Prehlad"), QString(), 2, watched,
                                        m_dir.filePath(QStringLiteral("counting.pdf")));
         QCOMPARE(pdf.result, Tp07Result::Ok);
@@ -716,9 +832,9 @@ private slots:
              }},
         });
         const Module module("TP07_SLOV.so");
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"));
-        module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Tla\xe8", nullptr, 2,
-                                                               1, &adapter);
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava01.fr3")).toUtf8();
+        module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Tla\xc4\x8d", nullptr,
+                                                               2, 1, &adapter);
         QVERIFY(steps.allDone());
         QVERIFY(dialogSeen);
         QCOMPARE(pdfPages(printed), 1);
@@ -737,7 +853,7 @@ private slots:
     {
         OpenData data(fixture("print_basic"), QueryAll);
         Tp07DataSetAdapter adapter(data.dataSet);
-        const QByteArray path = Cp1250::encode(binDir() + QStringLiteral("Ses_SK/Sestava01.fr3"));
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava01.fr3")).toUtf8();
         for (int round = 0; round < 4; ++round) {
             for (const char* file : {"TP07_SLOV.so", "TP07.so"}) {
                 {

@@ -1,6 +1,7 @@
 // The print module's search dialog (Hledat) over a test database, driven as a user would.
 
 #include "PrintTestSupport.h"
+#include "TiskovyModul.h"
 #include "Tp07.h"
 #include "Tp07DataSetAdapter.h"
 
@@ -16,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <dlfcn.h>
 
 using namespace printtest;
 using namespace Qt::StringLiterals;
@@ -46,6 +46,7 @@ struct Outcome
     QString result;  ///< the dialog's result line after the search
     QString boxText; ///< a message box the search showed
     QString boxTitle;
+    Qt::TextFormat boxFormat = Qt::AutoText;
     bool closed = false;
 };
 
@@ -81,40 +82,16 @@ Outcome runSearch(const char* moduleFile, Tp07DataSet& data, const Search& searc
              auto* box = qobject_cast<QMessageBox*>(w);
              out.boxText = box->text();
              out.boxTitle = box->windowTitle();
+             out.boxFormat = box->textFormat();
              box->button(QMessageBox::Ok)->click();
          }},
     });
-    void* module = dlopen(QFile::encodeName(binDir() + QString::fromLatin1(moduleFile)).constData(),
-                          RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        return out;
-    reinterpret_cast<Tp07Hledat>(dlsym(module, "Hledat"))(qApp, &data);
-    dlclose(module);
+    // Loaded as the application loads it, so on the program's Clock.
+    const TiskovyModul module(binDir() + QString::fromLatin1(moduleFile));
+    if (const auto hledat = module.entry<Tp07Hledat>("Hledat"))
+        hledat(qApp, &data);
     return out;
 }
-
-/// Notes the text of any message box that shows while it lives, and answers it.
-class Boxes
-{
-public:
-    Boxes()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                box && box->isVisible()) {
-                texts << box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        m_timer.start();
-    }
-
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -188,11 +165,11 @@ private slots:
 
         QTest::newRow("TP07.so, Czech")
             << "TP07.so" << u"Hledat"_s << QStringList{u"Hledat od začátku"_s, u"Hledat další"_s, u"Zavřít"_s}
-            << "Hledaný text \"xyz\" nebyl nalezen.";
+            << "Hledaný text \"<b>xyz</b> &amp;\" nebyl nalezen.";
         QTest::newRow("TP07_SLOV.so, Slovak")
             << "TP07_SLOV.so" << u"Hľadať"_s
             << QStringList{u"Hľadať od začiatku"_s, u"Hľadať ďalej"_s, u"Zavrieť"_s}
-            << "Hľadaný text \"xyz\" sa nenašiel.";
+            << "Hľadaný text \"<b>xyz</b> &amp;\" sa nenašiel.";
     }
 
     void languages()
@@ -203,10 +180,12 @@ private slots:
         QFETCH(QString, notFound);
         OpenData data(fixture("print_basic"), QueryAll);
         Tp07DataSetAdapter adapter(data.dataSet);
-        const Outcome out = runSearch(module.toLatin1().constData(), adapter, Search("xyz"));
+        // What the user typed is repeated as typed, markup and all.
+        const Outcome out = runSearch(module.toLatin1().constData(), adapter, Search("<b>xyz</b> &amp;"));
         QCOMPARE(out.dialogTitle, title);
         QCOMPARE(out.buttons, buttons);
         QCOMPARE(out.boxText, notFound);
+        QCOMPARE(out.boxFormat, Qt::PlainText);
     }
 
     // A read error part way through the data is reported by the module, and the record stays.
@@ -222,9 +201,21 @@ private slots:
         QCOMPARE(data.dataSet.recNo(), 3);
     }
 
-    // A search that takes long shows its progress and can be stopped; the record stays.
-    void longSearchCanBeStopped()
+    void longSearch_data()
     {
+        QTest::addColumn<qint64>("readMs");
+        QTest::addColumn<bool>("progressShown");
+
+        QTest::newRow("quick: searched to the end without a progress box") << qint64(0) << false;
+        QTest::newRow("slow: the progress box shows and stops the search") << qint64(1) << true;
+    }
+
+    // A search that takes long shows its progress and can be stopped; the record stays. How long
+    // it takes is counted on the program's clock, on which each read takes readMs.
+    void longSearch()
+    {
+        QFETCH(qint64, readMs);
+        QFETCH(bool, progressShown);
         QTemporaryDir dir;
         const QString database = dir.filePath(u"long.mdb"_s);
         QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
@@ -233,37 +224,38 @@ private slots:
         OpenData data(database, u"SELECT * FROM TerminyMereni"_s);
         data.dataSet.setRecNo(10);
         Tp07DataSetAdapter adapter(data.dataSet);
-        WatchedDataSet slow(adapter);
-        slow.setDelay(200);
+        PinnedClock clock(QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC));
+        WatchedDataSet watched(adapter);
+        watched.setReadTime(&clock, readMs);
         const qint64 everything = qint64(adapter.recordCount()) * adapter.fieldCount();
 
-        bool progressShown = false;
-        QString boxText;
-        ModalSteps steps({
-            {named(u"Tp07_Hledani"_s),
-             [](QWidget* dialog) {
-                 dialog->findChild<QLineEdit*>(u"Ed_HledanyText"_s)->setText(u"nikde nič také"_s);
-                 QTimer::singleShot(0, dialog, [dialog] {
-                     dialog->findChild<QPushButton*>(u"Tl_OdZacatku"_s)->click();
-                     dialog->findChild<QPushButton*>(u"Tl_Zavrit"_s)->click();
-                 });
-             }},
-            {named(u"Tp07_HledaniPrubeh"_s),
-             [&](QWidget* progress) {
-                 progressShown = true;
-                 qobject_cast<QProgressDialog*>(progress)->cancel();
-             }},
+        // Stopped the moment the progress box shows, as a user would.
+        qint64 stoppedAt = -1;
+        watched.setWatch([&](qint64 reads) {
+            if (stoppedAt < 0) {
+                if (auto* progress = qobject_cast<QProgressDialog*>(visibleWindow(u"Tp07_HledaniPrubeh"_s))) {
+                    stoppedAt = reads;
+                    progress->cancel();
+                }
+            }
         });
-        Boxes boxes;
-        void* module =
-            dlopen(QFile::encodeName(binDir() + u"TP07_SLOV.so"_s).constData(), RTLD_NOW | RTLD_LOCAL);
-        QVERIFY(module);
-        reinterpret_cast<Tp07Hledat>(dlsym(module, "Hledat"))(qApp, &slow);
-        dlclose(module);
-        QVERIFY(progressShown);
-        QVERIFY(steps.allDone());
-        QVERIFY2(slow.reads() < everything, qPrintable(QString::number(slow.reads())));
-        QVERIFY(boxes.texts.isEmpty());
+        const Outcome out = runSearch("TP07_SLOV.so", watched, Search("nikde nič také"));
+        QVERIFY(out.closed);
+        QCOMPARE(stoppedAt >= 0, progressShown);
+        if (progressShown) {
+            // Shown at the first look at the clock, a second into the search; the search stops at
+            // the next look, 256 records later.
+            const qint64 perRecord = adapter.fieldCount();
+            QVERIFY2(stoppedAt > 0 && stoppedAt <= 256 * perRecord + 1,
+                     qPrintable(QString::number(stoppedAt)));
+            QVERIFY2(watched.reads() <= stoppedAt + 256 * perRecord,
+                     qPrintable(QString::number(watched.reads())));
+            QVERIFY(watched.reads() < everything);
+            QCOMPARE(out.boxText, QString());
+        } else {
+            QCOMPARE(watched.reads(), everything);
+            QCOMPARE(out.boxText, u"Hľadaný text \"nikde nič také\" sa nenašiel."_s);
+        }
         QCOMPARE(data.dataSet.recNo(), 10);
     }
 

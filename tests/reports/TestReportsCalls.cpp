@@ -2,7 +2,6 @@
 // checks before loading, loading by full path, the messages, what reaches the module, unloading,
 // and the overview reports of the main window from the action to the printed page.
 
-#include "Cp1250.h"
 #include "DataError.h"
 #include "Dialogy.h"
 #include "EDLLLoadError.h"
@@ -153,7 +152,7 @@ QStringList spyLines(const QString& file)
 
 QString hex(const QString& text)
 {
-    return QString::fromLatin1(Cp1250::encode(text).toHex());
+    return QString::fromLatin1(text.toUtf8().toHex());
 }
 
 const QStringList AllInOrder = {u"Počítač"_s,      u"Vŕtačka príklepová"_s, u"Rýchlovarná kanvica"_s,
@@ -292,8 +291,8 @@ private slots:
         QVERIFY(folder.unloaded(u"TP07_SLOV.so"_s));
     }
 
-    // Exactly what reaches the module: the application, Windows-1250 texts, a null pointer for
-    // an empty text, the variant, the constant 1 and the caller's open data set.
+    // Exactly what reaches the module: the application, UTF-8 texts, a null pointer for an empty
+    // text, the variant, the constant 1 and the caller's open data set.
     void reportArguments_data()
     {
         QTest::addColumn<bool>("extended");
@@ -301,11 +300,11 @@ private slots:
         QTest::addColumn<QString>("parameters");
         QTest::addColumn<QString>("parametersHex");
 
-        // "ľ" and "š" are 0xBE and 0x9A in Windows-1250.
+        // "ľ", "š" and "Ж" are C4 BE, C5 A1 and D0 96 in UTF-8 (Windows-1250 has no "Ж").
         QTest::newRow("standard, empty parameters") << false << 0 << QString() << u"null"_s;
-        QTest::newRow("standard, parameters")
-            << false << 0 << u"MajitelSpotrebicu|ľš"_s << u"4d616a6974656c53706f747265626963757cbe9a"_s;
-        QTest::newRow("extended, variant 2") << true << 2 << u"ľ"_s << u"be"_s;
+        QTest::newRow("standard, parameters") << false << 0 << u"MajitelSpotrebicu|ľšЖ"_s
+                                              << u"4d616a6974656c53706f747265626963757cc4bec5a1d096"_s;
+        QTest::newRow("extended, variant 2") << true << 2 << u"ľ"_s << u"c4be"_s;
         QTest::newRow("extended, another variant") << true << 5 << QString() << u"null"_s;
     }
 
@@ -328,7 +327,7 @@ private slots:
             SpustSestavuStandard(folder.path(), templatePath, title, parameters, data.dataSet);
 
         QStringList expected = {extended ? u"SestavaRozsirena"_s : u"SestavaStandard"_s, u"app"_s,
-                                hex(templatePath), u"50726568be6164"_s};
+                                hex(templatePath), u"50726568c4be6164"_s};
         QFETCH(QString, parametersHex);
         expected << parametersHex;
         if (extended)
@@ -524,6 +523,8 @@ private slots:
         QFETCH(QDate, picked);
         QFETCH(QStringList, printed);
         QFETCH(bool, grouped);
+        // The program's clock stands at today; the module prints its date from it.
+        const PinnedClock clock(QDateTime(today, QTime(12, 0), Qt::UTC));
         ProgramFolder folder;
         QVERIFY(folder.put(u"TP07_SLOV.so"_s, Library::Real));
         QVERIFY(folder.putTemplates(u"Ses_SK"_s));
@@ -579,6 +580,7 @@ private slots:
         QVERIFY(text.contains(u"Počet záznamov: %1"_s.arg(printed.size())));
         QCOMPARE(text.contains(u"Budova: Administratíva"_s), grouped);
         QCOMPARE(text.contains(u"Poznámka"_s), number >= 4);
+        QVERIFY(text.contains(u"Vytlačené: "_s + today.toString(u"d.M.yyyy"_s)));
     }
 
     // What each action hands the module, byte for byte.

@@ -2,6 +2,8 @@
 
 #include "Aplikace.h"
 #include "Chranene.h"
+#include "DataError.h"
+#include "DataSet.h"
 #include "THlavni.h"
 #include "TZobrazeniDat.h"
 
@@ -63,6 +65,25 @@ void printNewBoxes(BoxRecorder& recorder, std::size_t& printed, RunPhase phase)
     std::fflush(stdout);
 }
 
+/// The rows every query of the program saw of both tables (-1: the table could not be read), for
+/// the parent to tell a loss the user was told of from one that went unnoticed.
+void printRowsRead(Database& database)
+{
+    for (const char* table : {"TerminyMereni", "IniTable"}) {
+        int rows = -1;
+        try {
+            DataSet dataSet;
+            dataSet.setConnection(&database);
+            dataSet.setCommandText(QStringLiteral("SELECT * FROM ") + QLatin1String(table));
+            dataSet.open();
+            rows = dataSet.recordCount();
+        } catch (const DataError&) {
+        }
+        std::printf("ROWS\t%s\t%d\n", table, rows);
+    }
+    std::fflush(stdout);
+}
+
 int runProgram(int& argc, char** argv, const QString& folder)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -96,6 +117,7 @@ int runProgram(int& argc, char** argv, const QString& folder)
         }
         hlavni.Akce_UdajeOZhotoviteliRevizi->trigger();
         printNewBoxes(recorder, printed, RunPhase::Details);
+        printRowsRead(hlavni.ADOConnection1);
         for (const QString& window : recorder.otherWindows)
             std::printf("WINDOW\t%s\n", window.toUtf8().constData());
         // A user closing the program.
@@ -123,6 +145,8 @@ RunReport RunReport::parse(const QByteArray& output)
             entry.box.title = unescaped(fields[3]);
             entry.box.text = unescaped(fields[4]);
             report.boxes.push_back(entry);
+        } else if (fields.size() == 3 && fields[0] == "ROWS") {
+            report.rowsRead.insert(QString::fromUtf8(fields[1]), fields[2].toInt());
         } else if (fields.size() == 2 && fields[0] == "WINDOW") {
             report.otherWindows << QString::fromUtf8(fields[1]);
         } else if (fields.size() == 3 && fields[0] == "END" && fields[2] == "0") {

@@ -9,6 +9,7 @@
 #include "RobustTestSupport.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include <vector>
@@ -29,6 +30,9 @@ struct RunReport
     QString end;
     /// Windows other than message boxes that opened (the maker's details), by class.
     QStringList otherWindows;
+    /// Rows of each table that queries saw once the program was ready (-1: none could be read);
+    /// empty when it did not get that far.
+    QMap<QString, int> rowsRead;
 
     static RunReport parse(const QByteArray& output);
     std::vector<BoxKind> kinds(RunPhase phase) const;

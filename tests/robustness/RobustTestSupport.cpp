@@ -1,5 +1,7 @@
 #include "RobustTestSupport.h"
 
+#include "PocitadloPrehledu.h"
+
 #include "JetFileReader.h"
 #include "JetFormat.h"
 #include "JetTableReader.h"
@@ -131,7 +133,10 @@ BoxKind kindOf(const ShownBox& box)
     if (box.text == QStringLiteral("Struktura databáze je poškozena. Pravděpodobně schází některá tabulka "
                                    "databáze. Aplikace bude ukončena. Kontaktujte autora programu."))
         return BoxKind::Structure;
-    const QStringList parts = box.text.split(QStringLiteral("\n\n"));
+    // Each damaged table in a paragraph; at start-up the overview's note after them.
+    QStringList parts = box.text.split(QStringLiteral("\n\n"));
+    if (parts.size() > 1 && parts.last() == PocitadloPrehledu::PoznamkaKPoskodeniu())
+        parts.removeLast();
     const bool allDamage = std::all_of(parts.begin(), parts.end(),
                                        [](const QString& part) { return damage.match(part).hasMatch(); });
     return allDamage ? BoxKind::Damage : BoxKind::Unknown;

@@ -1,11 +1,14 @@
 // Damaged copies of a demo database through the real program's start-up and its first steps in
 // the data browser, each in a child process under a time limit. Every run must end in a normal
 // start, one of the three start-up warnings, the generic error report or the damage warning:
-// never in a crash, a non-zero exit, a hang or an unknown message. The file must come out of
-// each run as it went in.
+// never in a crash, a non-zero exit, a hang or an unknown message, and never with rows lost that
+// no message told of. The file must come out of each run as it went in.
 
 #include "ProgramRun.h"
 #include "RobustTestSupport.h"
+
+#include "DataSet.h"
+#include "Database.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -306,6 +310,7 @@ private:
 
     QByteArray m_original;
     FileLayout m_layout;
+    QMap<QString, int> m_originalRows; ///< what the undamaged file gives of both tables
 };
 
 /// What one run ended in, for the tally; empty text and a reason when it is a failure.
@@ -316,7 +321,7 @@ struct Verdict
 };
 
 Verdict judge(const RunReport& report, const QProcess& process, const QByteArray& errors, bool timedOut,
-              bool fileUnchanged)
+              bool fileUnchanged, const QMap<QString, int>& originalRows)
 {
     if (timedOut)
         return {{}, QStringLiteral("no end within %1 s").arg(RunLimitMs / 1000)};
@@ -360,6 +365,23 @@ Verdict judge(const RunReport& report, const QProcess& process, const QByteArray
     }
     if (fatal)
         return {kindName(startup[0]), {}};
+    // Fewer rows than the undamaged file, and no warning naming the table and no error report.
+    for (auto it = originalRows.cbegin(); it != originalRows.cend(); ++it) {
+        const int rows = report.rowsRead.value(it.key(), -1);
+        if (rows < 0 || rows >= it.value())
+            continue;
+        const bool told =
+            std::any_of(report.boxes.begin(), report.boxes.end(), [&](const RunReport::Entry& e) {
+                const BoxKind kind = kindOf(e.box);
+                return kind == BoxKind::ErrorReport ||
+                       (kind == BoxKind::Damage && e.box.text.contains(it.key()));
+            });
+        if (!told)
+            return {{},
+                    QStringLiteral("%1 rows of %2 lost, no message told of it")
+                        .arg(it.value() - rows)
+                        .arg(it.key())};
+    }
     if (startup.empty())
         return {QStringLiteral("normal start"), {}};
     return {names.join(QStringLiteral(", then ")), {}};
@@ -390,6 +412,7 @@ private:
     QString m_demo;
     QByteArray m_original;
     FileLayout m_layout;
+    QMap<QString, int> m_originalRows; ///< what the undamaged file gives of both tables
 };
 
 void TestStartupSweep::initTestCase()
@@ -407,6 +430,17 @@ void TestStartupSweep::initTestCase()
     QVERIFY(!m_layout.longValuePages.empty());
     QVERIFY(!m_layout.tableDefinitions.empty());
     QVERIFY(!m_layout.catalogData.empty());
+    Database database;
+    database.open(m_demo);
+    for (const QString& table : {QStringLiteral("TerminyMereni"), QStringLiteral("IniTable")}) {
+        DataSet dataSet;
+        dataSet.setConnection(&database);
+        dataSet.setCommandText(QStringLiteral("SELECT * FROM ") + table);
+        dataSet.open();
+        m_originalRows.insert(table, dataSet.recordCount());
+    }
+    QCOMPARE(m_originalRows.value(QStringLiteral("TerminyMereni")), DemoRows);
+    QVERIFY(m_originalRows.value(QStringLiteral("IniTable")) > 0);
 }
 
 // The sweep is only worth its tally if the undamaged file gets through every step quietly.
@@ -424,6 +458,7 @@ void TestStartupSweep::undamagedFileStartsNormally()
     const RunReport report = RunReport::parse(output);
     QVERIFY2(report.boxes.empty(), output.constData());
     QCOMPARE(report.end, QStringLiteral("ready"));
+    QCOMPARE(report.rowsRead, m_originalRows);
     // The maker's details opened their text window.
     QCOMPARE(report.otherWindows.size(), 1);
 }
@@ -468,7 +503,7 @@ void TestStartupSweep::damagedCopies()
             const bool unchanged =
                 Fingerprint::of(owner.folder + QStringLiteral("/Kontrolnik.mdb")) == owner.written;
             const Verdict verdict =
-                judge(RunReport::parse(output), *process, errors, owner.timedOut, unchanged);
+                judge(RunReport::parse(output), *process, errors, owner.timedOut, unchanged, m_originalRows);
             const QString damage =
                 owner.current.name.section(QLatin1Char(' '), 1).section(QStringLiteral(" ("), 0, 0);
             if (verdict.failure.isEmpty()) {

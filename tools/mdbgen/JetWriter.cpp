@@ -138,6 +138,7 @@ struct JetWriter::Impl
         for (const CatalogEntry& entry : entries)
             catalog->addRow(catalogRow(entry, options.created));
         catalog->finish();
+        catalog->setStoredRowCount(options.catalogStoredRowCount);
         return catalog;
     }
 
@@ -154,8 +155,8 @@ struct JetWriter::Impl
                 const std::uint32_t owned = maps.add(usagemap::listing(store.pages(), file));
                 pointers.longValueColumns.emplace_back(owned, maps.add(usagemap::empty()));
             }
-            const auto pages =
-                t->definition().pages(t->definitionPages(), t->rowCount(), t->lastAutoNumber(), pointers);
+            const auto pages = t->definition().pages(t->definitionPages(), t->storedRowCount(),
+                                                     t->lastAutoNumber(), pointers);
             for (std::size_t i = 0; i < pages.size(); ++i)
                 file.write(t->definitionPages()[i], pages[i]);
         }
@@ -192,6 +193,7 @@ void JetWriter::beginTable(const TableLayout& spec)
     auto definition = std::make_shared<TableDefinition>(spec, false);
     d->claimName(spec.name, u"table"_s);
     d->current = std::make_unique<TableWriter>(d->file, std::move(definition));
+    d->current->setStoredRowCount(spec.storedRowCount);
 }
 
 void JetWriter::addRow(std::span<const Cell> values)

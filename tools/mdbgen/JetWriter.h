@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <span>
 
 /// Writes a new Jet 4 database (Access 2000-2003, 4 KiB pages): any number of tables whose
@@ -26,6 +27,8 @@ public:
     {
         /// When the database was created, as recorded in its header and catalog.
         OleDate created{45292.0}; // 2024-01-01 00:00
+        /// The row count MSysObjects' definition records, when it is not to be its rows.
+        std::optional<std::uint32_t> catalogStoredRowCount;
     };
 
     explicit JetWriter(const QString& path);

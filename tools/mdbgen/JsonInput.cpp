@@ -113,13 +113,31 @@ Cell toCell(const QJsonValue& v, ColumnType type)
         return *date;
     }
     case ColumnType::Text:
-    case ColumnType::Memo:
-        if (!v.isString())
-            throw MdbgenError(u"expected a string, got %1"_s.arg(describe(v)));
-        return v.toString();
+    case ColumnType::Memo: {
+        if (v.isString())
+            return v.toString();
+        // A long text without a long line in the spec: {"repeat": "text", "times": N}.
+        const QJsonObject repeated = v.toObject();
+        const QJsonValue times = repeated.value(u"times");
+        if (!v.isObject() || repeated.size() != 2 || !repeated.value(u"repeat").isString() ||
+            !times.isDouble() || times.toDouble() < 0 || std::trunc(times.toDouble()) != times.toDouble() ||
+            times.toDouble() > 1e6)
+            throw MdbgenError(
+                u"expected a string or {\"repeat\": string, \"times\": 0 to 1000000}, got %1"_s.arg(
+                    describe(v)));
+        return repeated.value(u"repeat").toString().repeated(times.toInt());
+    }
     default:
         throw MdbgenError(u"unsupported column type"_s);
     }
+}
+
+std::uint32_t rowCount(const QJsonValue& v, const QString& where)
+{
+    const double n = v.toDouble(-1);
+    if (!v.isDouble() || std::trunc(n) != n || n < 0 || n > 4294967295.0)
+        throw MdbgenError(u"%1: expected a row count from 0 to 4294967295, got %2"_s.arg(where, describe(v)));
+    return static_cast<std::uint32_t>(n);
 }
 
 TableLayout tableSpec(const QJsonObject& table, const QString& where)
@@ -127,7 +145,10 @@ TableLayout tableSpec(const QJsonObject& table, const QString& where)
     TableLayout spec;
     spec.name = requiredString(table, u"name"_s, where);
     const QString tableWhere = u"table \"%1\""_s.arg(spec.name);
-    checkKeys(table, {u"name", u"columns", u"rows"}, tableWhere);
+    checkKeys(table, {u"name", u"columns", u"rows", u"storedRowCount"}, tableWhere);
+    if (table.contains(u"storedRowCount"))
+        spec.storedRowCount =
+            rowCount(table.value(u"storedRowCount"), tableWhere + u": \"storedRowCount\""_s);
     const QJsonArray columns = requiredArray(table, u"columns"_s, tableWhere);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString columnWhere = u"%1, column %2"_s.arg(tableWhere, QString::number(i + 1));
@@ -137,7 +158,7 @@ TableLayout tableSpec(const QJsonObject& table, const QString& where)
         ColumnSpec c;
         c.name = requiredString(column, u"name"_s, columnWhere);
         const QString namedWhere = u"%1, column \"%2\""_s.arg(tableWhere, c.name);
-        checkKeys(column, {u"name", u"type", u"size"}, namedWhere);
+        checkKeys(column, {u"name", u"type", u"size", u"outOfRow"}, namedWhere);
         const QString typeName = requiredString(column, u"type"_s, namedWhere);
         const auto type = columntype::fromName(typeName);
         if (!type) {
@@ -155,6 +176,12 @@ TableLayout tableSpec(const QJsonObject& table, const QString& where)
                     namedWhere, describe(size)));
             }
             c.size = size.toInt();
+        }
+        if (column.contains(u"outOfRow")) {
+            if (c.type != ColumnType::Memo || !column.value(u"outOfRow").isBool())
+                throw MdbgenError(
+                    u"%1: \"outOfRow\" is true or false, for memo columns only"_s.arg(namedWhere));
+            c.outOfRow = column.value(u"outOfRow").toBool();
         }
         spec.columns.push_back(c);
     }
@@ -208,7 +235,7 @@ void write(const QByteArray& spec, const QString& source, const QString& outputP
     if (!document.isObject())
         throw MdbgenError(u"%1: the JSON spec must be a JSON object"_s.arg(source));
     const QJsonObject root = document.object();
-    checkKeys(root, {u"created", u"tables", u"queries"}, source);
+    checkKeys(root, {u"created", u"tables", u"queries", u"catalogStoredRowCount"}, source);
 
     JetWriter::Options options;
     if (root.contains(u"created")) {
@@ -219,6 +246,9 @@ void write(const QByteArray& spec, const QString& source, const QString& outputP
         }
         options.created = *created;
     }
+    if (root.contains(u"catalogStoredRowCount"))
+        options.catalogStoredRowCount =
+            rowCount(root.value(u"catalogStoredRowCount"), source + u": \"catalogStoredRowCount\""_s);
     const QJsonArray tables =
         root.contains(u"tables") ? requiredArray(root, u"tables"_s, source) : QJsonArray();
     const QJsonArray queries =

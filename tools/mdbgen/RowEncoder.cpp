@@ -168,7 +168,9 @@ void RowEncoder::encodeVariable(int column, const Cell& cell)
         throw MdbgenError(u"a value of %1 bytes is longer than a %2 column holds (16 MiB)"_s.arg(v.size).arg(
             typeWord(c.spec.type)));
     }
-    v.inlined = v.longValue && v.size <= static_cast<std::size_t>(MaxInlineLongValue);
+    // An empty value has no long-value row to go to.
+    v.inlined = v.longValue && v.size <= static_cast<std::size_t>(MaxInlineLongValue) &&
+                (!c.spec.outOfRow || v.size == 0);
     mask_[column / 8] |= static_cast<std::uint8_t>(1u << (column % 8));
 }
 

@@ -34,6 +34,9 @@ public:
     const std::vector<std::uint32_t>& dataPages() const { return dataPages_; }
     const std::vector<LongValueStore>& longValueStores() const { return encoder_.longValueStores(); }
     std::uint32_t rowCount() const { return rowCount_; }
+    /// What the table definition records as the row count: the rows written unless told otherwise.
+    std::uint32_t storedRowCount() const { return storedRowCount_.value_or(rowCount_); }
+    void setStoredRowCount(std::optional<std::uint32_t> count) { storedRowCount_ = count; }
     /// The highest autonumber written, 0 when none (what the table definition records).
     std::uint32_t lastAutoNumber() const { return lastAutoNumber_; }
 
@@ -49,4 +52,5 @@ private:
     std::uint32_t reservedFirstDataPage_;
     std::uint32_t rowCount_ = 0;
     std::uint32_t lastAutoNumber_ = 0;
+    std::optional<std::uint32_t> storedRowCount_;
 };

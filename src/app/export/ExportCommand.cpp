@@ -1,5 +1,6 @@
 #include "ExportCommand.h"
 
+#include "Clock.h"
 #include "DataSet.h"
 #include "Database.h"
 #include "Dialogy.h"
@@ -74,8 +75,6 @@ const std::array<TTyp, 4>& Typy()
     }};
     return typy;
 }
-
-std::function<QDateTime()> Teraz = [] { return QDateTime::currentDateTimeUtc(); };
 
 QString uidScope(const DataSet& dataSet)
 {
@@ -153,7 +152,7 @@ void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
         ExportDoCSV(dataSet, true, false, '|', fileName);
         break;
     case TypIcs:
-        ExportDoICS(dataSet, fileName, Teraz(), uidScope(dataSet));
+        ExportDoICS(dataSet, fileName, Clock::currentDateTimeUtc(), uidScope(dataSet));
         break;
     case TypXlsx:
         ExportDoXLSX(dataSet, fileName);

@@ -24,9 +24,6 @@ const std::array<TTyp, 4>& Typy();
 /// The dialog's name filter of a format: "Dokument XML (*.xml)".
 QString nameFilter(const TTyp& typ);
 
-/// Where the calendar export's time stamp comes from; tests replace it.
-extern std::function<QDateTime()> Teraz;
-
 /// The part of the calendar events' UIDs that tells databases apart: the same for every export
 /// of one database file, so that a calendar updates its events when a later export is imported.
 QString uidScope(const DataSet& dataSet);

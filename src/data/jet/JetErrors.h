@@ -1,6 +1,7 @@
 #pragma once
 
-// The messages the file level throws (as DataError), in one place so they stay consistent.
+// The messages the file level throws (as DataError of the kind Damage), in one place so they stay
+// consistent.
 
 #include "DataError.h"
 

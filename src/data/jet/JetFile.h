@@ -4,6 +4,7 @@
 // and its tables with their rows in storage order. Used by the query engine; nothing above the
 // data layer includes this header.
 
+#include "TableCheck.h"
 #include "Value.h"
 
 #include <QString>
@@ -46,14 +47,13 @@ public:
     /// The number of rows found in the file. The first call walks the table's data pages.
     /// Throws DataError when the table's pages cannot be read.
     virtual std::size_t rowCount() = 0;
-    /// The row count the table definition stores (may differ from rowCount() on a damaged file).
+    /// The row count the table definition stores. Access does not always keep it: it may differ
+    /// from rowCount() on a sound file.
     virtual std::size_t storedRowCount() const = 0;
-    /// Rows found in the file but left out because their structure is damaged (deleted rows not
-    /// counted). Walks the data pages first, as rowCount() does.
-    virtual std::size_t damagedRows() = 0;
-    /// Not every page the table owns could be listed: a page of its usage map is damaged, or the
-    /// map marks pages beyond the end of the file (a truncated copy). Walks the data pages first.
-    virtual bool pagesMissing() = 0;
+    /// Whether rows were lost, from what the file's pages and the table's index show (see
+    /// TableCheck). Walks the data pages first, as rowCount() does; the first call may read the
+    /// index and, when the stored count disagrees with the rows found, every page of the file.
+    virtual TableCheck check() = 0;
 
     /// One value, decoded from the file (memo values whole). Throws DataError on damage.
     virtual Value value(std::size_t row, int column) = 0;

@@ -1,6 +1,7 @@
 #include "JetFileReader.h"
 
 #include "DataError.h"
+#include "JetDataPageCensus.h"
 #include "JetErrors.h"
 #include "JetFormat.h"
 #include "JetTableReader.h"
@@ -35,6 +36,7 @@ JetFileReader::JetFileReader(const QString& path) : m_pages(std::make_unique<Pag
 {
     m_header = JetHeader::read(*m_pages);
     m_text = std::make_unique<JetTextDecoder>(m_header.format->jet3, m_header.codePage);
+    m_census = std::make_unique<JetDataPageCensus>(*m_pages, *m_header.format);
     readCatalog();
 }
 
@@ -44,7 +46,8 @@ void JetFileReader::readCatalog()
 {
     const QString catalogName = QStringLiteral("MSysObjects");
     JetTableReader catalog(*m_pages, *m_header.format, *m_text,
-                           JetTableDef::read(*m_pages, *m_header.format, *m_text, CatalogPage, catalogName));
+                           JetTableDef::read(*m_pages, *m_header.format, *m_text, CatalogPage, catalogName),
+                           m_census.get());
     const int columns[] = {
         catalog.columnIndex(QStringLiteral("Id")), catalog.columnIndex(QStringLiteral("Name")),
         catalog.columnIndex(QStringLiteral("Type")), catalog.columnIndex(QStringLiteral("Flags"))};
@@ -65,7 +68,7 @@ void JetFileReader::readCatalog()
         m_catalog.push_back(entry);
     });
     // A catalog that lost rows could hide tables; better to say the file is damaged.
-    if (catalog.rowCount() != catalog.storedRowCount())
+    if (catalog.check().damaged())
         JetErrors::damaged(QStringLiteral("systémový katalóg sa nedá prečítať celý"));
 
     for (const CatalogEntry& entry : m_catalog) {
@@ -93,7 +96,7 @@ JetTableReader* JetFileReader::openTable(const CatalogEntry& entry)
     const std::uint32_t page = static_cast<std::uint32_t>(entry.id) & PageMask;
     auto table = std::make_shared<JetTableReader>(
         *m_pages, *m_header.format, *m_text,
-        JetTableDef::read(*m_pages, *m_header.format, *m_text, page, entry.name));
+        JetTableDef::read(*m_pages, *m_header.format, *m_text, page, entry.name), m_census.get());
     m_tables.insert(key, table);
     return table.get();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class JetDataPageCensus;
 class JetTableReader;
 class JetTextDecoder;
 class PageReader;
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<PageReader> m_pages;
     JetHeader m_header;
     std::unique_ptr<JetTextDecoder> m_text;
+    std::unique_ptr<JetDataPageCensus> m_census;
     std::vector<CatalogEntry> m_catalog;
     std::vector<JetObject> m_objects;
     QHash<QString, std::shared_ptr<JetTableReader>> m_tables; ///< by case-folded name

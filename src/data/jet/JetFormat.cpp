@@ -20,6 +20,13 @@ const JetFormat& JetFormat::jet3Format()
         f.tdefUsageMapOffset = 35;
         f.tdefColumnsStart = 43;
         f.realIndexEntrySize = 8;
+        f.realIndexBlockSize = 39;
+        f.realIndexRootOffset = 34;
+        f.realIndexFlagsOffset = 38;
+        f.indexPrevPageOffset = 8;
+        f.indexNextPageOffset = 12;
+        f.indexMaskStart = 0x16;
+        f.indexEntriesStart = 0xF8;
         f.columnEntrySize = 18;
         f.columnNumberOffset = 1;
         f.columnVarIndexOffset = 3;

@@ -17,6 +17,19 @@ struct JetFormat
     int tdefUsageMapOffset = 55; ///< row pointer of the owned-pages map
     int tdefColumnsStart = 63;   ///< real-index entries, then the column descriptors
     int realIndexEntrySize = 12;
+    /// After the column names: one block per real index, with its root page and its flags.
+    int realIndexBlockSize = 52;
+    int realIndexRootOffset = 38;
+    int realIndexFlagsOffset = 46;
+
+    int dataFreeSpaceOffset = 2; ///< data page: u16 bytes between the offset table and the rows
+
+    /// Index pages (0x03 nodes, 0x04 leaves): the neighbours on the same level, then a bitmask
+    /// whose set bits mark where each entry ends; the entries start after the mask.
+    int indexPrevPageOffset = 12;
+    int indexNextPageOffset = 16;
+    int indexMaskStart = 0x1B;
+    int indexEntriesStart = 0x1E0;
 
     int columnEntrySize = 25;
     int columnNumberOffset = 5;

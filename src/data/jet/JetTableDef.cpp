@@ -1,5 +1,6 @@
 #include "JetTableDef.h"
 
+#include "DataError.h"
 #include "FieldType.h"
 #include "JetBytes.h"
 #include "JetErrors.h"
@@ -139,6 +140,18 @@ JetTableDef JetTableDef::read(PageReader& pages, const JetFormat& format, const 
         const std::uint8_t* bytes = stream.at(offset, length);
         column.name = format.jet3 ? text.decode(bytes, length) : JetTextDecoder::decodeUnicode(bytes, length);
         offset += length;
+    }
+    try {
+        for (std::uint32_t i = 0; i < realIndexes; ++i) {
+            const std::uint8_t* block =
+                stream.at(offset, static_cast<std::size_t>(format.realIndexBlockSize));
+            def.indexes.push_back(
+                {JetBytes::u32(block + format.realIndexRootOffset), block[format.realIndexFlagsOffset]});
+            offset += static_cast<std::size_t>(format.realIndexBlockSize);
+        }
+    } catch (const DataError&) {
+        // Only a witness of the row count is lost with them.
+        def.indexes.clear();
     }
 
     std::stable_sort(def.columns.begin(), def.columns.end(),

@@ -18,6 +18,15 @@ struct JetColumnLayout
     int fixedWidth = 0;    ///< bytes a value in the fixed area takes
 };
 
+/// One of a table's real indexes: where its tree of index pages starts.
+struct JetRealIndex
+{
+    static constexpr std::uint8_t IgnoresNulls = 0x02; ///< rows with a NULL key have no entry
+
+    std::uint32_t rootPage = 0;
+    std::uint8_t flags = 0;
+};
+
 /// A table definition (TDEF) as read from its chain of pages.
 struct JetTableDef
 {
@@ -28,6 +37,9 @@ struct JetTableDef
     std::uint32_t usageMap = 0;     ///< row pointer (page << 8 | row) of the owned-pages map
     std::vector<JetColumn> columns; ///< in column order
     std::vector<JetColumnLayout> layout;
+    /// The real indexes; empty when the table has none or their part of the definition cannot
+    /// be read (the rows do not depend on it).
+    std::vector<JetRealIndex> indexes;
 
     /// Reads the definition starting at `page`. Throws DataError naming the table when the page is
     /// not a table definition, its chain of pages is broken or loops, or its counts are impossible.

@@ -2,12 +2,15 @@
 
 #include "DataError.h"
 #include "JetDataPage.h"
+#include "JetDataPageCensus.h"
 #include "JetErrors.h"
 #include "JetFormat.h"
+#include "JetIndexEntries.h"
 #include "JetRowCracker.h"
 #include "JetUsageMap.h"
 #include "PageReader.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -19,9 +22,9 @@ constexpr int MaxLocatableRow = 0xFF;
 } // namespace
 
 JetTableReader::JetTableReader(PageReader& pages, const JetFormat& format, const JetTextDecoder& text,
-                               JetTableDef def)
+                               JetTableDef def, JetDataPageCensus* census)
     : m_pages(pages), m_format(format), m_def(std::move(def)), m_values(pages, format, text, m_def.name),
-      m_cracker(format, m_def)
+      m_census(census), m_cracker(format, m_def)
 {
     for (int i = static_cast<int>(m_def.columns.size()) - 1; i >= 0; --i)
         m_columnByName.insert(m_def.columns[static_cast<std::size_t>(i)].name.toCaseFolded(), i);
@@ -55,17 +58,24 @@ void JetTableReader::countRows()
     std::vector<std::uint32_t> rows;
     std::vector<std::uint32_t> dataPages;
     std::size_t damaged = 0;
+    std::size_t foreign = 0;
+    std::size_t uncovered = 0;
     JetRowCracker cracker(m_format, m_def);
     walkPages(map.pages, [&](std::uint32_t pageNumber, const std::uint8_t* page) {
-        // The map can list pages that no longer belong to the table (Jet reuses freed pages): skip
-        // them as libmdb does (mdb-reader gives up on the whole table instead).
-        if (page[0] != JetDataPage::DataPageType || JetBytes::u32(page + 4) != m_def.definitionPage)
+        // Skipped as libmdb does (mdb-reader gives up on the whole table instead), and a sign of
+        // damage: Jet takes a page out of the map before it gives the page to anything else.
+        if (page[0] != JetDataPage::DataPageType || JetBytes::u32(page + 4) != m_def.definitionPage) {
+            ++foreign;
             return;
+        }
         const int count = JetDataPage::rowCount(m_format, page);
+        int lowest = m_format.pageSize;
         bool any = false;
         for (int r = 0; r < count; ++r) {
             JetDataPage::RowBounds bounds;
             const bool inside = JetDataPage::rowBounds(m_format, page, r, bounds);
+            if (inside)
+                lowest = std::min(lowest, bounds.start);
             if (bounds.flags & JetDataPage::SkippedRowFlag)
                 continue;
             const int size = bounds.end - bounds.start;
@@ -77,6 +87,11 @@ void JetTableReader::countRows()
             rows.push_back(pageNumber << 8 | static_cast<std::uint32_t>(r));
             any = true;
         }
+        // Jet keeps the free space exact: less of it than the rows leave means bytes in use that
+        // no row describes, as when the page's row count was lowered.
+        const int free = JetBytes::u16(page + m_format.dataFreeSpaceOffset);
+        if (free < lowest - (m_format.dataRowCountOffset + 2 + 2 * count))
+            ++uncovered;
         if (any)
             dataPages.push_back(pageNumber);
     });
@@ -84,6 +99,8 @@ void JetTableReader::countRows()
     m_dataPages = std::move(dataPages);
     m_damagedRows = damaged;
     m_pagesMissing = map.incomplete;
+    m_foreignPages = foreign;
+    m_uncoveredPages = uncovered;
     m_counted = true;
 }
 
@@ -94,16 +111,64 @@ std::size_t JetTableReader::rowCount()
     return m_rows.size();
 }
 
-std::size_t JetTableReader::damagedRows()
+TableCheck JetTableReader::check()
 {
+    if (m_check)
+        return *m_check;
     rowCount();
-    return m_damagedRows;
+    TableCheck check;
+    check.table = m_def.name;
+    check.storedRows = static_cast<qint64>(m_def.storedRowCount);
+    check.readRows = static_cast<qint64>(m_rows.size());
+    check.damagedRows = static_cast<qint64>(m_damagedRows);
+    check.pagesMissing = m_pagesMissing;
+    check.lostPages = static_cast<qint64>(m_foreignPages);
+    bool everyRow = false;
+    check.indexEntries = indexEntries(everyRow);
+    // A stored count that disagrees is no loss by itself, but reason enough to look where a loss
+    // that left no other trace would show, at the price of reading the whole file once. An index
+    // with an entry for every row has already counted them.
+    if (check.storedRows != check.readRows && !everyRow)
+        check.lostPages += static_cast<qint64>(m_uncoveredPages + unlistedPages());
+    m_check = check;
+    return check;
 }
 
-bool JetTableReader::pagesMissing()
+std::size_t JetTableReader::unlistedPages()
 {
-    rowCount();
-    return m_pagesMissing;
+    if (!m_census)
+        return 0;
+    const std::vector<std::uint32_t>& owned = m_census->pagesOf(m_def.definitionPage);
+    if (owned.empty())
+        return 0;
+    const JetUsageMap map = JetUsageMap::read(m_pages, m_format, m_def.usageMap, m_def.name);
+    std::size_t unlisted = 0;
+    for (const std::uint32_t page : owned) {
+        if (!std::binary_search(map.pages.begin(), map.pages.end(), page))
+            ++unlisted;
+    }
+    return unlisted;
+}
+
+qint64 JetTableReader::indexEntries(bool& everyRow)
+{
+    // An index that leaves out NULL keys may hold fewer entries than rows: ask the others first.
+    for (const bool allKeys : {true, false}) {
+        for (const JetRealIndex& index : m_def.indexes) {
+            if (((index.flags & JetRealIndex::IgnoresNulls) == 0) != allKeys)
+                continue;
+            try {
+                if (const std::optional<std::size_t> entries =
+                        JetIndexEntries::count(m_pages, m_format, index.rootPage, m_def.definitionPage)) {
+                    everyRow = allKeys;
+                    return static_cast<qint64>(*entries);
+                }
+            } catch (const DataError&) {
+                // A page of the index that cannot be read witnesses nothing.
+            }
+        }
+    }
+    return -1;
 }
 
 std::uint32_t JetTableReader::rowLocator(std::size_t row)

@@ -9,8 +9,10 @@
 #include <QHash>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+class JetDataPageCensus;
 class JetTextDecoder;
 class PageReader;
 struct JetFormat;
@@ -19,13 +21,16 @@ struct JetFormat;
 ///
 /// The first count walks the data pages the usage map lists (reading them in batches, skipping
 /// pages that are not this table's data pages, rows that Jet marked as deleted or moved, and rows
-/// whose structure is damaged) and keeps one 32-bit locator (page << 8 | row) per row found.
+/// whose structure is damaged, and noting each of those that tells of lost rows) and keeps one
+/// 32-bit locator (page << 8 | row) per row found.
 /// Later reads go straight to the row through its locator; the last row read stays open, so the
 /// columns of one row, and the rows of one page, are read without finding them again.
 class JetTableReader : public JetTable
 {
 public:
-    JetTableReader(PageReader& pages, const JetFormat& format, const JetTextDecoder& text, JetTableDef def);
+    /// `census` (may be null) tells which pages in use the table owns, for check().
+    JetTableReader(PageReader& pages, const JetFormat& format, const JetTextDecoder& text, JetTableDef def,
+                   JetDataPageCensus* census);
 
     const QString& name() const override { return m_def.name; }
     const std::vector<JetColumn>& columns() const override { return m_def.columns; }
@@ -43,13 +48,16 @@ public:
     const JetTableDef& definition() const { return m_def; }
     /// Where row `row` is stored: page << 8 | its slot in the page (counts the rows first).
     std::uint32_t rowLocator(std::size_t row);
-    std::size_t damagedRows() override;
-    bool pagesMissing() override;
+    TableCheck check() override;
 
 private:
     template <class Visit> void walkPages(const std::vector<std::uint32_t>& pages, Visit&& visit);
     void countRows();
     void checkColumns(std::span<const int> columns) const;
+    std::size_t unlistedPages();
+    /// Entries of the first index that can be counted, those with an entry for every row first
+    /// (`everyRow` then true); -1 when none can.
+    qint64 indexEntries(bool& everyRow);
     void openRow(std::uint32_t locator);
 
     PageReader& m_pages;
@@ -63,6 +71,10 @@ private:
     std::vector<std::uint32_t> m_dataPages; ///< pages holding at least one row, ascending
     std::size_t m_damagedRows = 0;
     bool m_pagesMissing = false;
+    std::size_t m_foreignPages = 0;   ///< listed in the usage map but not this table's data pages
+    std::size_t m_uncoveredPages = 0; ///< the page's free space is less than its rows leave
+    JetDataPageCensus* m_census;
+    std::optional<TableCheck> m_check;
 
     JetRowCracker m_cracker;     ///< over the open row
     PageReader::Page m_openPage; ///< the page of the open row, held while it is open

@@ -56,8 +56,9 @@ JetUsageMap JetUsageMap::read(PageReader& pages, const JetFormat& format, std::u
     if (map[0] == 0) {
         if (size < 5)
             JetErrors::damagedTable(table, QStringLiteral("mapa strán tabuľky je neúplná"));
-        result.incomplete =
-            !addMarkedPages(map + 5, size - 5, JetBytes::u32(map + 1), pages.pageCount(), result.pages);
+        const std::uint64_t first = JetBytes::u32(map + 1);
+        result.incomplete = !addMarkedPages(map + 5, size - 5, first, pages.pageCount(), result.pages);
+        result.covered.emplace_back(first, first + (size - 5) * 8);
         return result;
     }
     if (map[0] != 1)
@@ -83,6 +84,16 @@ JetUsageMap JetUsageMap::read(PageReader& pages, const JetFormat& format, std::u
         if (!addMarkedPages(bitmap->data() + BitmapPageHeader, bitmapBytes, k * pagesPerBitmap,
                             pages.pageCount(), result.pages))
             result.incomplete = true;
+        result.covered.emplace_back(k * pagesPerBitmap, (k + 1) * pagesPerBitmap);
     }
     return result;
+}
+
+bool JetUsageMap::covers(std::uint32_t page) const
+{
+    for (const auto& [first, end] : covered) {
+        if (page >= first && page < end)
+            return true;
+    }
+    return false;
 }

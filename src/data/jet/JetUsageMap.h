@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class PageReader;
@@ -16,6 +17,11 @@ struct JetUsageMap
     std::vector<std::uint32_t> pages; ///< ascending, all inside the file
     /// Some bitmap pages could not be used, or the map marks pages beyond the end of the file.
     bool incomplete = false;
+    /// The pages the map has a bit for, [first, end) each: a page outside them is neither
+    /// marked nor known to be unmarked.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> covered;
+
+    bool covers(std::uint32_t page) const;
 
     /// Reads the map that `pointer` (page << 8 | row) locates. Throws DataError naming the table
     /// when the pointer leads nowhere or the map is of an unknown kind.

@@ -255,11 +255,14 @@ void PageReader::readExactly(std::uint64_t offset, std::uint8_t* dst, std::size_
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            // A page that cannot be read (a bad sector, a share gone) is lost like a damaged one.
             throw DataError(
-                QStringLiteral("Súbor databázy „%1“ sa nedá prečítať: %2.").arg(m_path, systemError(errno)));
+                QStringLiteral("Súbor databázy „%1“ sa nedá prečítať: %2.").arg(m_path, systemError(errno)),
+                DataError::Kind::Damage);
         }
         if (got == 0)
-            throw DataError(QStringLiteral("Súbor databázy „%1“ sa počas čítania skrátil.").arg(m_path));
+            throw DataError(QStringLiteral("Súbor databázy „%1“ sa počas čítania skrátil.").arg(m_path),
+                            DataError::Kind::Damage);
         done += static_cast<std::size_t>(got);
     }
 }

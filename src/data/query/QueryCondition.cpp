@@ -74,22 +74,17 @@ qint64 integralOf(const Value& v)
 
 double doubleOf(const Value& v)
 {
-    switch (v.index()) {
-    case 1:
-    case 2:
-        return double(integralOf(v));
-    case 3:
-        return std::get<double>(v);
-    case 4:
-        return double(std::get<Currency>(v).scaled) / 10000.0;
-    case 5:
-        return oleDateLinear(std::get<OleDate>(v));
-    case 6:
-        // An exact decimal kept as text.
-        return std::get<QString>(v).toDouble();
-    default:
-        return 0.0;
-    }
+    return std::visit(Overloaded{
+                          [](std::monostate) { return 0.0; },
+                          [&](bool) { return double(integralOf(v)); },
+                          [&](qint64) { return double(integralOf(v)); },
+                          [](double d) { return d; },
+                          [](Currency c) { return double(c.scaled) / 10000.0; },
+                          [](OleDate d) { return oleDateLinear(d); },
+                          [](const QString& s) { return s.toDouble(); }, // an exact decimal kept as text
+                          [](const QByteArray&) { return 0.0; },
+                      },
+                      v);
 }
 
 template <typename T> int threeWay(T a, T b)
@@ -143,21 +138,17 @@ QueryCondition::TypeGroup QueryCondition::groupOfJetType(int jetType)
 
 QueryCondition::TypeGroup QueryCondition::groupOfValue(const Value& value)
 {
-    switch (value.index()) {
-    case 0:
-        return TypeGroup::Null;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        return TypeGroup::Number;
-    case 5:
-        return TypeGroup::Date;
-    case 6:
-        return TypeGroup::Text;
-    default:
-        return TypeGroup::Binary;
-    }
+    return std::visit(Overloaded{
+                          [](std::monostate) { return TypeGroup::Null; },
+                          [](bool) { return TypeGroup::Number; },
+                          [](qint64) { return TypeGroup::Number; },
+                          [](double) { return TypeGroup::Number; },
+                          [](Currency) { return TypeGroup::Number; },
+                          [](OleDate) { return TypeGroup::Date; },
+                          [](const QString&) { return TypeGroup::Text; },
+                          [](const QByteArray&) { return TypeGroup::Binary; },
+                      },
+                      value);
 }
 
 int QueryCondition::compareNumbers(const Value& a, const Value& b)

@@ -51,33 +51,32 @@ void QuerySorter::add(std::span<const Value> values)
 {
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
         const Value& v = values[std::size_t(m_keys[k].slot)];
-        Cell cell;
-        switch (v.index()) {
-        case 0:
-            break;
-        case 1:
-            cell = {Cell::Number, integerCode(std::get<bool>(v) ? -1 : 0)}; // Jet's True is -1
-            break;
-        case 2:
-            cell = {Cell::Number, integerCode(std::get<qint64>(v))};
-            break;
-        case 3:
-            cell = {Cell::Number, realCode(std::get<double>(v))};
-            break;
-        case 4:
-            cell = {Cell::Number, integerCode(std::get<Currency>(v).scaled)};
-            break;
-        case 5:
-            cell = {Cell::Number, realCode(oleDateLinear(std::get<OleDate>(v)))};
-            break;
-        case 6:
-            cell = {Cell::Text, m_texts[k].add(std::get<QString>(v))};
-            break;
-        case 7:
-            cell = {Cell::Bytes, m_bytes[k].add(std::get<QByteArray>(v))};
-            break;
-        }
-        m_cells[k].push_back(cell);
+        const Overloaded cellOf{
+            [](std::monostate) { return Cell{}; },
+            // Jet's True is -1.
+            [](bool b) {
+                return Cell{Cell::Number, integerCode(b ? -1 : 0)};
+            },
+            [](qint64 i) {
+                return Cell{Cell::Number, integerCode(i)};
+            },
+            [](double d) {
+                return Cell{Cell::Number, realCode(d)};
+            },
+            [](Currency c) {
+                return Cell{Cell::Number, integerCode(c.scaled)};
+            },
+            [](OleDate d) {
+                return Cell{Cell::Number, realCode(oleDateLinear(d))};
+            },
+            [&](const QString& s) {
+                return Cell{Cell::Text, m_texts[k].add(s)};
+            },
+            [&](const QByteArray& b) {
+                return Cell{Cell::Bytes, m_bytes[k].add(b)};
+            },
+        };
+        m_cells[k].push_back(std::visit(cellOf, v));
     }
 }
 

@@ -10,11 +10,22 @@
 class DataError : public std::exception
 {
 public:
-    explicit DataError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    enum class Kind {
+        Other,
+        /// The file's own structures are broken where they were read: what lay behind them is lost,
+        /// while the rest of the file may still be read.
+        Damage,
+    };
+
+    explicit DataError(QString message, Kind kind = Kind::Other)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_kind(kind)
+    {}
     const QString& message() const noexcept { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
+    bool isDamage() const noexcept { return m_kind == Kind::Damage; }
 
 private:
     QString m_message;
     QByteArray m_utf8;
+    Kind m_kind = Kind::Other;
 };

@@ -25,6 +25,15 @@ struct OleDate
 /// Memo are QString; Binary and OLE are QByteArray; a replication id is its text in braces.
 using Value = std::variant<std::monostate, bool, qint64, double, Currency, OleDate, QString, QByteArray>;
 
+/// One callable per alternative for std::visit over a Value: the overload taken is the one whose
+/// parameter type is the alternative's, so a new or reordered alternative cannot land on the
+/// wrong handler, and one left unhandled does not compile.
+template <typename... Handlers> struct Overloaded : Handlers...
+{
+    using Handlers::operator()...;
+};
+template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
 inline bool isNull(const Value& v)
 {
     return std::holds_alternative<std::monostate>(v);

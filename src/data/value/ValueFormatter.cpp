@@ -430,39 +430,28 @@ void ValueFormatter::appendDateTime(QString& out, OleDate value) const
 
 void ValueFormatter::appendText(QString& out, const Value& value, const FieldDef& def) const
 {
-    switch (value.index()) {
-    case 0: // NULL
-        return;
-    case 1:
-        out.append(std::get<bool>(value) ? u"True" : u"False");
-        return;
-    case 2:
-        appendDigits(out, std::get<qint64>(value), 1);
-        return;
-    case 3:
-        appendGeneral(out, std::get<double>(value),
-                      isSinglePrecision(def) ? SinglePrecision : DoublePrecision);
-        return;
-    case 4:
-        appendCurrency(out, std::get<Currency>(value));
-        return;
-    case 5:
-        appendDateTime(out, std::get<OleDate>(value));
-        return;
-    case 6:
-        if (def.jetType == JetType::Numeric) {
-            // An exact decimal kept as text: only the decimal separator is the user's.
-            QString text = std::get<QString>(value);
-            text.replace(QLatin1Char('.'), m_decimalPoint);
-            out.append(text);
-            return;
-        }
-        out.append(std::get<QString>(value));
-        return;
-    case 7:
-        appendHex(out, std::get<QByteArray>(value));
-        return;
-    }
+    std::visit(Overloaded{
+                   [](std::monostate) {}, // NULL
+                   [&](bool b) { out.append(b ? u"True" : u"False"); },
+                   [&](qint64 i) { appendDigits(out, i, 1); },
+                   [&](double d) {
+                       appendGeneral(out, d, isSinglePrecision(def) ? SinglePrecision : DoublePrecision);
+                   },
+                   [&](Currency c) { appendCurrency(out, c); },
+                   [&](OleDate d) { appendDateTime(out, d); },
+                   [&](const QString& s) {
+                       if (def.jetType == JetType::Numeric) {
+                           // An exact decimal kept as text: only the decimal separator is the user's.
+                           QString text = s;
+                           text.replace(QLatin1Char('.'), m_decimalPoint);
+                           out.append(text);
+                           return;
+                       }
+                       out.append(s);
+                   },
+                   [&](const QByteArray& bytes) { appendHex(out, bytes); },
+               },
+               value);
 }
 
 QString ValueFormatter::text(const Value& value, const FieldDef& def) const

@@ -17,20 +17,28 @@ QString records(qint64 count)
 
 bool TableCheck::damaged() const
 {
-    return damagedRows > 0 || pagesMissing || storedRows != readRows;
+    return damagedRows > 0 || lostPages > 0 || pagesMissing || indexEntries > readRows;
+}
+
+qint64 TableCheck::expectedRows() const
+{
+    return indexEntries >= 0 ? indexEntries : storedRows;
 }
 
 qint64 TableCheck::unreadRows() const
 {
-    return std::max(storedRows - readRows, damagedRows);
+    if (!damaged())
+        return 0;
+    return std::max({expectedRows() - readRows, damagedRows, qint64(0)});
 }
 
 QString TableCheck::message() const
 {
     if (!damaged())
         return {};
-    const QString counts =
-        QStringLiteral("Počet záznamov podľa tabuľky: %1, prečítaných: %2.").arg(storedRows).arg(readRows);
+    const QString counts = QStringLiteral("Počet záznamov podľa tabuľky: %1, prečítaných: %2.")
+                               .arg(expectedRows())
+                               .arg(readRows);
     const qint64 unread = unreadRows();
     if (unread > 0)
         return QStringLiteral("Súbor databázy je poškodený: z tabuľky „%1“ sa nepodarilo prečítať %2. %3 "
