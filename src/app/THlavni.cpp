@@ -2,6 +2,7 @@
 
 #include "MenuPanel.h"
 #include "Obrazky.h"
+#include "OdkazPoctu.h"
 #include "PlainText.h"
 #include "ValueLabel.h"
 
@@ -80,6 +81,10 @@ THlavni::THlavni(const QString& programFolder, QWidget* parent)
     vytvorAkce();
     vytvorMenu();
     vytvorTelo();
+    // The window keeps the focus itself when it opens, so that the first Tab goes to the first
+    // count rather than the window putting the focus on it unasked.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -286,6 +291,18 @@ void THlavni::vytvorTelo()
         {La_Nevyhovujici, "La_Nevyhovujici2"},
         {La_RevizeVyhotovil, "La_RevizeVyhotovil2"},
     };
+    // Each count opens the browser on the appliances it counts.
+    const std::pair<QLabel*, PocitadloPrehledu::Pocet> odkazy[] = {
+        {La_Spotreb_Celkem, PocitadloPrehledu::Pocet::Celkem},
+        {La_SpotrebPropad, PocitadloPrehledu::Pocet::PoTermine},
+        {La_SpotrebPropadMes, PocitadloPrehledu::Pocet::DoMesiaca},
+        {La_Nevyhovujici, PocitadloPrehledu::Pocet::Nevyhovujuce},
+    };
+    for (const auto& [label, pocet] : odkazy) {
+        auto* odkaz = new OdkazPoctu(label);
+        connect(odkaz, &OdkazPoctu::aktivovany, this, [this, pocet] { OtvorPocet(pocet); });
+    }
+
     for (const auto& [label, nazovPopisku] : popisky) {
         const QLabel* caption = findChild<QLabel*>(QLatin1String(nazovPopisku));
         const QRect navrh = label->geometry();

@@ -57,6 +57,8 @@ public:
     void OtvorProhlizec(const VyberSpotrebicov& vyber, QWidget* owner);
     /// The year's plan of inspections.
     void Akce_PlanReviziExecute();
+    /// Opens the data browser on the appliances a count of the overview counts.
+    void OtvorPocet(PocitadloPrehledu::Pocet pocet);
 
     // What the data browser reaches through its host.
     Database& Pripojeni() override { return ADOConnection1; }
@@ -132,6 +134,8 @@ private:
     void Akce_OProgramuExecute();
 
     bool m_ukonceniPozadovane = false;
+    /// The day the overview was counted for; its links select as of that day.
+    QDate m_dnesPrehladu;
 };
 
 /// The application's one main window.

@@ -109,6 +109,12 @@ void THlavni::OtvorProhlizec(const VyberSpotrebicov& vyber, QWidget* owner)
     okno.exec();
 }
 
+void THlavni::OtvorPocet(PocitadloPrehledu::Pocet pocet)
+{
+    const QDate dnes = m_dnesPrehladu.isValid() ? m_dnesPrehladu : Clock::currentDate();
+    SpustChranene([&] { OtvorProhlizec(PocitadloPrehledu::Vyber(pocet, dnes), this); });
+}
+
 void THlavni::Akce_PlanReviziExecute()
 {
     TPlanRevizi okno(ADOConnection1, Clock::currentDate(), La_Majitel->text(),

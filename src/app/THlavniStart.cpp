@@ -74,7 +74,8 @@ bool THlavni::KontrolaStruktury()
 
 void THlavni::ObnovPrehled()
 {
-    const UdajePrehledu udaje = prehled().Spocitaj(Clock::currentDate());
+    m_dnesPrehladu = Clock::currentDate();
+    const UdajePrehledu udaje = prehled().Spocitaj(m_dnesPrehladu);
     auto zobraz = [this](QLabel* label, const auto& udaj) {
         if (!udaj)
             return;
