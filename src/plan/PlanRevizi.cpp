@@ -50,7 +50,7 @@ std::vector<PlanRevizi::Obdobie> PlanRevizi::obdobiaOd(const QDate& dnes)
 {
     const QLocale sk(QLocale::Slovak, QLocale::Slovakia);
     std::vector<Obdobie> obdobia;
-    obdobia.push_back({QStringLiteral("po termíne"), QStringLiteral("po termíne"), QDate(), dnes});
+    obdobia.push_back({QStringLiteral("po termíne"), QStringLiteral("po\ntermíne"), QDate(), dnes});
     QDate zaciatok = dnes;
     QDate mesiac(dnes.year(), dnes.month(), 1);
     for (int i = 0; i < PocetObdobi - 1; ++i) {
@@ -58,7 +58,7 @@ std::vector<PlanRevizi::Obdobie> PlanRevizi::obdobiaOd(const QDate& dnes)
         const QString rok = QString::number(mesiac.year());
         obdobia.push_back(
             {sk.standaloneMonthName(mesiac.month()) + QLatin1Char(' ') + rok,
-             sk.standaloneMonthName(mesiac.month(), QLocale::ShortFormat) + QLatin1Char(' ') + rok, zaciatok,
+             sk.standaloneMonthName(mesiac.month(), QLocale::ShortFormat) + QLatin1Char('\n') + rok, zaciatok,
              dalsi});
         zaciatok = dalsi;
         mesiac = dalsi;

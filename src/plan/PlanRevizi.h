@@ -29,7 +29,7 @@ public:
     struct Obdobie
     {
         QString nazov;    ///< "po termíne", "marec 2025"
-        QString popisOsi; ///< on the chart's axis: "po termíne", "mar 2025"
+        QString popisOsi; ///< on the chart's axis, in two lines: "po\ntermíne", "mar\n2025"
         QDate od;         ///< first day; invalid for the overdue ones
         QDate doDna;      ///< the day after the last (exclusive)
     };

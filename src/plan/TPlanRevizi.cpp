@@ -73,7 +73,7 @@ TPlanRevizi::TPlanRevizi(Database& database, const QDate& dnes, const QString& m
     setWindowTitle(QStringLiteral("Plán revízií"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    resize(880, 560);
+    resize(960, 600);
     setMinimumSize(640, 420);
 
     Graf_Plan = new PlanGraf(this);
@@ -226,7 +226,7 @@ void TPlanRevizi::zostavGraf()
     auto* osObdobi = new QBarCategoryAxis;
     QStringList popisy;
     for (const PlanRevizi::Obdobie& o : m_plan.obdobia())
-        popisy << o.popisOsi;
+        popisy << o.popisOsi.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     osObdobi->append(popisy);
     graf->addAxis(osObdobi, Qt::AlignBottom);
     rad->attachAxis(osObdobi);
