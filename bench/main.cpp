@@ -1,8 +1,8 @@
 // The benchmark program: one measured item per process, so that the peak memory it reports
 // belongs to that item alone. Prints "seconds cpu-seconds peak-KiB [note]" on one line.
 //
-//   kontrolnik_bench startup|open|sorted|walk|program DB
-//   kontrolnik_bench csv|xml|pdf|page1 DB OUTPUT
+//   kontrolnik_bench startup|open|sorted|walk|program|sort|filter1|filter DB
+//   kontrolnik_bench csv|xml|ics|xlsx|pdf|page1 DB OUTPUT
 //   kontrolnik_bench browser20 DB
 //   kontrolnik_bench run OUTPUT PROGRAM [ARGUMENTS...]   (a peer, measured from outside)
 //
@@ -84,6 +84,16 @@ int main(int argc, char* argv[])
             figure = BenchItems::delimitedExport(database, output);
         else if (item == QLatin1String("xml") && !output.isEmpty())
             figure = BenchItems::xmlExport(database, output);
+        else if (item == QLatin1String("ics") && !output.isEmpty())
+            figure = BenchItems::calendarExport(database, output);
+        else if (item == QLatin1String("xlsx") && !output.isEmpty())
+            figure = BenchItems::spreadsheetExport(database, output);
+        else if (item == QLatin1String("sort"))
+            figure = BenchItems::sortByText(database);
+        else if (item == QLatin1String("filter1"))
+            figure = BenchItems::filter(database, true);
+        else if (item == QLatin1String("filter"))
+            figure = BenchItems::filter(database, false);
         else if (item == QLatin1String("pdf") && !output.isEmpty())
             figure = BenchItems::reportPdf(database, programFolder, output);
         else if (item == QLatin1String("page1") && !output.isEmpty())
