@@ -8,6 +8,7 @@
 #include "Dialogy.h"
 #include "HledaniDatabaze.h"
 #include "PocitadloPrehledu.h"
+#include "ZavreniNaKonci.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,6 +6,7 @@
 // background; the drawn icons standing out from their buttons.
 
 #include "AppTestSupport.h"
+#include "Clock.h"
 #include "Dialogy.h"
 #include "Meritko.h"
 #include "TZobrazeniDat.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -202,6 +204,7 @@ private:
     QString m_demo;
     QTemporaryDir m_slozka;
     QPalette m_svetla;
+    std::optional<PinnedClock> m_hodiny;
 };
 
 void TestVzhled::initTestCase()
@@ -217,11 +220,12 @@ void TestVzhled::initTestCase()
 
 void TestVzhled::init()
 {
-    THlavni::Dnes = [] { return QDate(2026, 1, 16); };
+    m_hodiny.emplace(QDateTime(QDate(2026, 1, 16), QTime(12, 0)));
 }
 
 void TestVzhled::cleanup()
 {
+    m_hodiny.reset();
     QApplication::setPalette(m_svetla);
     Aplikace::PouzijSystemovePismo(QFont(QStringLiteral("Sans Serif"), 9));
     Aplikace::NastavPisma();
