@@ -10,6 +10,9 @@ want_tests=0
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's private headers: the program's own scale for a large system font, Slovak formats
+  # whatever the system's language
+  qt6-base-private-dev
   # the print module compresses its PDFs with libdeflate
   libdeflate-dev
   # the year's plan draws its chart with Qt Charts; the spreadsheet export writes with libxlsxwriter
@@ -26,6 +29,8 @@ if [ "$want_tests" = 1 ]; then
   packages+=(xvfb xauth imagemagick poppler-utils clang libclang-rt-14-dev clang-format)
   # independent readers of the calendar and spreadsheet exports
   packages+=(python3-icalendar python3-openpyxl)
+  # the package checks: lintian on the .deb; debootstrap for the install test in a fresh root
+  packages+=(lintian debootstrap desktop-file-utils)
   # fonts without TrueType outlines (CFF), for the print module's PDF written through Qt
   packages+=(fonts-urw-base35)
   # Node.js may come from elsewhere than Debian; Debian's packages only when there is none.

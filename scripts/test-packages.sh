@@ -6,16 +6,24 @@
 # - started from that folder without a database, the program names that folder's Kontrolnik.mdb;
 # - with a demo database dropped beside it, it fills the overview (the count of appliances must
 #   match what mdbtools counts in the same file), loads its print module for the about box and
-#   ends with status 0 when its main window is closed. What the program shows is read by the
+#   ends with status 0 when its main window is closed. Named on the command line, a file elsewhere
+#   opens instead and its path shows in the caption; a second start with the same file brings the
+#   first window forward and ends. What the program shows is read by the
 #   Sonda plugin (tests/package), which Qt loads into the unchanged program;
-# - the .deb holds the folder under /opt/kontrolnik, the menu entry and the icons, and depends
-#   on the packages the program needs at run time.
+# - the .deb holds the program folder in /usr/lib/<multiarch>/kontrolnik, the command
+#   /usr/bin/kontrolnik, a valid menu entry that opens Access databases, the icons, the manual
+#   page, the copyright file, the changelog and the README, and depends on the packages the
+#   program needs at run time; lintian finds no error in it, and each of its warnings is
+#   explained in README.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 plugins=$(realpath -m "${2:-$build/tests/plugins}")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in lintian desktop-file-validate mdb-count; do
+  command -v "$tool" >/dev/null || fail "needs $tool (scripts/install-deps.sh --tests)"
+done
 
 echo "==> Building the program and the checking plugin"
 cmake --build "$build" --target kontrolnik mdbgen kontrolniksonda >/dev/null
@@ -59,7 +67,7 @@ done
 
 run() {
   QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kontrolniksonda \
-    timeout 120 "$folder/kontrolnik" >"$work/out.txt" 2>"$work/err.txt"
+    timeout 120 "$folder/kontrolnik" "$@" >"$work/out.txt" 2>"$work/err.txt"
 }
 
 echo "==> Starting the program without a database"
@@ -85,17 +93,67 @@ done
 grep -qE '^La_Majitel=.+' "$work/out.txt" || fail "no owner in the overview"
 grep -qE '^ABOUT: .*TP07 +[0-9]' "$work/out.txt" || fail "the about box shows no print module version"
 
+echo "==> Opening a database elsewhere: kontrolnik PATH"
+elsewhere="$work/Revízie 2025/export z kancelárie.mdb"
+mkdir -p "$(dirname "$elsewhere")"
+"$build/bin/mdbgen" --demo "$elsewhere" --rows 25 >/dev/null
+status=0
+run "$elsewhere" || status=$?
+[ "$status" = 0 ] || { cat "$work/out.txt" "$work/err.txt"; fail "exit status $status with a named file"; }
+! grep -q '^BOX: ' "$work/out.txt" || { cat "$work/out.txt"; fail "the program showed a message"; }
+count=$(mdb-count "$elsewhere" TerminyMereni)
+grep -qx "La_Spotreb_Celkem=$count" "$work/out.txt" || fail "the overview does not show the named file's $count appliances"
+grep -qxF "TITLE: Omnira - Kontrolník elektrických spotrebičov - $elsewhere" "$work/out.txt" ||
+  { grep '^TITLE' "$work/out.txt"; fail "the caption does not name the file"; }
+
+echo "==> A second start with the same file brings the first window forward"
+KONTROLNIK_SONDA_CAKA=1 QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$plugins" QT_QPA_GENERIC_PLUGINS=kontrolniksonda \
+  timeout 120 "$folder/kontrolnik" "$elsewhere" >"$work/first.txt" 2>&1 &
+first=$!
+for _ in $(seq 600); do grep -q '^READY$' "$work/first.txt" && break; sleep 0.1; done
+grep -q '^READY$' "$work/first.txt" || { cat "$work/first.txt"; fail "the first window did not open"; }
+status=0
+run "$(dirname "$elsewhere")/../$(basename "$(dirname "$elsewhere")")/$(basename "$elsewhere")" || status=$?
+[ "$status" = 0 ] || { cat "$work/out.txt" "$work/err.txt"; fail "exit status $status of the second start"; }
+! grep -q '^La_' "$work/out.txt" || fail "the second start opened a window of its own"
+status=0
+wait "$first" || status=$?
+[ "$status" = 0 ] && grep -q '^FORWARD$' "$work/first.txt" || { cat "$work/first.txt"; fail "the first window did not come forward"; }
+
 echo "==> Checking the .deb"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./opt/kontrolnik/kontrolnik ./opt/kontrolnik/kontrolnik-spust ./opt/kontrolnik/TP07_SLOV.so \
-  ./opt/kontrolnik/TP07.so ./opt/kontrolnik/Ses_SK/Sestava01.fr3 ./opt/kontrolnik/Ses/Sestava02.fr3 \
-  ./opt/kontrolnik/README.txt ./usr/share/applications/kontrolnik.desktop \
-  ./usr/share/icons/hicolor/48x48/apps/kontrolnik.png ./usr/share/icons/hicolor/scalable/apps/kontrolnik.svg; do
+program_dir=$(grep -E '^\./usr/lib/[^/]+/kontrolnik/$' <<<"$contents" | sed 's|^\.||; s|/$||')
+[ -n "$program_dir" ] || fail "no program folder /usr/lib/<multiarch>/kontrolnik in the .deb"
+for path in ".$program_dir/kontrolnik" ".$program_dir/TP07_SLOV.so" ".$program_dir/TP07.so" \
+  ".$program_dir/Ses_SK/Sestava01.fr3" ".$program_dir/Ses/Sestava02.fr3" ./usr/bin/kontrolnik \
+  ./usr/share/applications/kontrolnik.desktop ./usr/share/icons/hicolor/48x48/apps/kontrolnik.png \
+  ./usr/share/icons/hicolor/scalable/apps/kontrolnik.svg ./usr/share/man/man1/kontrolnik.1.gz \
+  ./usr/share/doc/kontrolnik/copyright ./usr/share/doc/kontrolnik/changelog.gz ./usr/share/doc/kontrolnik/README.txt; do
   grep -qxF "$path" <<<"$contents" || fail "$path is not in the .deb"
 done
+! grep -qE '^\./(opt|home|etc)/' <<<"$contents" || fail "the .deb installs outside /usr"
+link=$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/kontrolnik" {print $8}')
+[ "$(realpath -m "/usr/bin/$link")" = "$program_dir/kontrolnik" ] || fail "/usr/bin/kontrolnik points to $link"
+unpacked="$work/deb"
+dpkg-deb -x "$deb" "$unpacked"
+entry="$unpacked/usr/share/applications/kontrolnik.desktop"
+desktop-file-validate "$entry" || fail "the menu entry is not valid"
+grep -qx 'Exec=kontrolnik %f' "$entry" || fail "the menu entry does not pass the file it is opened with"
+grep -qE '^MimeType=.*application/vnd\.ms-access;' "$entry" || fail "the menu entry opens no Access databases"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libqt6printsupport6 libdeflate0 qt6-qpa-plugins fonts-wine fonts-liberation xdg-utils \
-  qt6-translations-l10n; do
+for package in libqt6widgets6 libqt6printsupport6 libqt6network6 libdeflate0 qt6-qpa-plugins fonts-wine \
+  fonts-liberation xdg-utils qt6-translations-l10n; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail ".deb does not depend on $package: $depends"
+done
+
+echo "==> lintian"
+# No errors; each warning's tag is explained in README.md (section "Package checks").
+root_option=()
+[ "$(id -u)" = 0 ] && root_option=(--allow-root)
+lintian "${root_option[@]}" "$deb" >"$work/lintian.txt" 2>&1 || true
+sed 's/^/    /' "$work/lintian.txt"
+! grep -q '^E: ' "$work/lintian.txt" || fail "lintian reports errors"
+for tag in $(sed -n 's/^W: [^ ]* \([a-z0-9-]*\).*/\1/p' "$work/lintian.txt" | sort -u); do
+  grep -qF "\`$tag\`" README.md || fail "lintian warning $tag is not explained in README.md"
 done
 echo "==> Packages are fine"

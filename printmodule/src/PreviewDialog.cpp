@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
@@ -99,30 +100,29 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     QAction* save = addToolAction("Akce_UlozitPdf", texts.savePdf, "document-save-as",
                                   QStyle::SP_DialogSaveButton, QKeySequence::Save);
     m_toolBar->addSeparator();
-    QAction* first =
-        addToolAction("Akce_PrvniStrana", texts.firstPage, "go-first", QStyle::SP_MediaSkipBackward);
-    QAction* previous = addToolAction("Akce_PredchoziStrana", texts.previousPage, "go-previous",
-                                      QStyle::SP_MediaSeekBackward);
+    QAction* first = addToolAction("Akce_PrvniStrana", texts.firstPage, "go-first", PreviewGlyph::First);
+    QAction* previous =
+        addToolAction("Akce_PredchoziStrana", texts.previousPage, "go-previous", PreviewGlyph::Previous);
     m_pageLabel = new QLabel(m_toolBar);
     m_pageLabel->setObjectName(qs("La_Strana"));
     m_pageLabel->setContentsMargins(8, 0, 8, 0);
     m_toolBar->addWidget(m_pageLabel);
-    QAction* next = addToolAction("Akce_DalsiStrana", texts.nextPage, "go-next", QStyle::SP_MediaSeekForward);
-    QAction* last =
-        addToolAction("Akce_PosledniStrana", texts.lastPage, "go-last", QStyle::SP_MediaSkipForward);
+    QAction* next = addToolAction("Akce_DalsiStrana", texts.nextPage, "go-next", PreviewGlyph::Next);
+    QAction* last = addToolAction("Akce_PosledniStrana", texts.lastPage, "go-last", PreviewGlyph::Last);
     m_toolBar->addSeparator();
-    QAction* zoomOut =
-        addToolAction("Akce_Zmensit", texts.zoomOut, "zoom-out", QStyle::SP_ArrowDown, QKeySequence::ZoomOut);
+    QAction* zoomOut = addToolAction("Akce_Zmensit", texts.zoomOut, "zoom-out", PreviewGlyph::ZoomOut,
+                                     QKeySequence::ZoomOut);
     QAction* zoomIn =
-        addToolAction("Akce_Zvetsit", texts.zoomIn, "zoom-in", QStyle::SP_ArrowUp, QKeySequence::ZoomIn);
+        addToolAction("Akce_Zvetsit", texts.zoomIn, "zoom-in", PreviewGlyph::ZoomIn, QKeySequence::ZoomIn);
     QAction* fitWidth =
-        addToolAction("Akce_NaSirku", texts.fitWidth, "zoom-fit-width", QStyle::SP_TitleBarMaxButton);
+        addToolAction("Akce_NaSirku", texts.fitWidth, "zoom-fit-width", PreviewGlyph::FitWidth);
     QAction* wholePage =
-        addToolAction("Akce_CelaStrana", texts.wholePage, "zoom-fit-best", QStyle::SP_TitleBarNormalButton);
+        addToolAction("Akce_CelaStrana", texts.wholePage, "zoom-fit-best", PreviewGlyph::WholePage);
     m_toolBar->addSeparator();
-    QAction* close = addToolAction("Akce_Zavrit", texts.close, "window-close", QStyle::SP_DialogCloseButton);
+    QAction* close = addToolAction("Akce_Zavrit", texts.close, "window-close", PreviewGlyph::Close);
     for (QAction* action : {first, previous, next, last, zoomOut, zoomIn, fitWidth, wholePage})
         m_toolBar->widgetForAction(action)->setProperty("toolButtonStyle", int(Qt::ToolButtonIconOnly));
+    m_captioned = {print, save, close};
 
     connect(print, &QAction::triggered, this, &PreviewDialog::print);
     connect(save, &QAction::triggered, this, &PreviewDialog::savePdf);
@@ -152,10 +152,40 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     m_view->setFocus();
 }
 
+void PreviewDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // A tool bar too wide for the window hides its last tools behind an extension button, whose
+    // arrows the style draws dark whatever the theme: on a narrow screen (a large scale) the
+    // captions give way to their icons instead; they stay in the tooltips.
+    auto style = [this](Qt::ToolButtonStyle toolStyle) {
+        for (QAction* action : std::as_const(m_captioned))
+            m_toolBar->widgetForAction(action)->setProperty("toolButtonStyle", int(toolStyle));
+    };
+    style(Qt::ToolButtonTextBesideIcon);
+    if (m_toolBar->sizeHint().width() > width())
+        style(Qt::ToolButtonIconOnly);
+}
+
 QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, const char* themeIcon,
                                       QStyle::StandardPixmap fallback, const QKeySequence& shortcut)
 {
-    const QIcon icon = QIcon::fromTheme(qs(themeIcon), style()->standardIcon(fallback));
+    return addToolAction(objectName, text, QIcon::fromTheme(qs(themeIcon), style()->standardIcon(fallback)),
+                         shortcut);
+}
+
+QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, const char* themeIcon,
+                                      PreviewGlyph fallback, const QKeySequence& shortcut)
+{
+    const QString name = qs(themeIcon);
+    return addToolAction(objectName, text,
+                         QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : previewGlyph(fallback),
+                         shortcut);
+}
+
+QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, const QIcon& icon,
+                                      const QKeySequence& shortcut)
+{
     QAction* action = m_toolBar->addAction(icon, qs(text));
     action->setObjectName(qs(objectName));
     action->setToolTip(qs(text));

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "PreviewIcons.h"
+
 #include <QDialog>
 #include <QKeySequence>
+#include <QList>
 #include <QStyle>
 #include <exception>
 
@@ -27,9 +30,16 @@ public:
     void print();
     void savePdf();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QAction* addToolAction(const char* objectName, const char* text, const char* themeIcon,
                            QStyle::StandardPixmap fallback, const QKeySequence& shortcut = {});
+    QAction* addToolAction(const char* objectName, const char* text, const char* themeIcon,
+                           PreviewGlyph fallback, const QKeySequence& shortcut = {});
+    QAction* addToolAction(const char* objectName, const char* text, const QIcon& icon,
+                           const QKeySequence& shortcut);
     void fail(const std::exception& error);
     void updatePageLabel(int page);
     /// One step of counting the pages in the background.
@@ -43,6 +53,8 @@ private:
     PageView* m_view = nullptr;
     QLabel* m_pageLabel = nullptr;
     QToolBar* m_toolBar = nullptr;
+    /// The tools that show their caption beside the icon while the tool bar has room for it.
+    QList<QAction*> m_captioned;
     QTimer* m_layoutTimer = nullptr;
     QString m_failure;
 };

@@ -1,14 +1,16 @@
 #include "Aplikace.h"
 
 #include "Chranene.h"
+#include "DataError.h"
+#include "Dialogy.h"
+#include "Meritko.h"
+#include "SlovenskeProstredi.h"
 
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <QScreen>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -31,13 +33,20 @@ Aplikace::Aplikace(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("kontrolnik"));
     setWindowIcon(Ikona());
 
-    auto* translator = new QTranslator(this);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
+    m_slovenskeProstredi = std::make_unique<SlovenskeProstredi>(*this);
 
+    // The desktop's font, before the program's own replaces it.
+    PouzijSystemovePismo(font());
     NastavPisma();
 }
+
+void Aplikace::PouzijSystemovePismo(const QFont& systemFont)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    Meritko::Nastav(Meritko::ProPismo(systemFont, screen ? screen->availableGeometry().size() : QSize()));
+}
+
+Aplikace::~Aplikace() = default;
 
 QIcon Aplikace::Ikona()
 {

@@ -69,6 +69,8 @@ THlavni::THlavni(const QString& programFolder, QWidget* parent)
     setObjectName(QStringLiteral("Hlavni"));
     setWindowTitle(QStringLiteral("Omnira - Kontrolník elektrických spotrebičov"));
     setFixedSize(575, 341);
+    // A database file dropped on the window opens in place of the open one.
+    setAcceptDrops(true);
 
     CestaAplikace = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
     if (!CestaAplikace.endsWith(QLatin1Char('/')))
@@ -144,10 +146,10 @@ void THlavni::vytvorMenu()
         const char* name;
         QString caption;
         MenuPanel** member;
-    } panely[] = {{"Panel_Prehledy", QStringLiteral("Prehľady"), &Panel_Prehledy},
-                  {"Panel_Servis", QStringLiteral("Servis"), &Panel_Servis},
-                  {"Panel_Napoveda", QStringLiteral("Nápoveda"), &Panel_Napoveda},
-                  {"Panel_Konec", QStringLiteral("Koniec"), &Panel_Konec}};
+    } panely[] = {{"Panel_Prehledy", QStringLiteral("&Prehľady"), &Panel_Prehledy},
+                  {"Panel_Servis", QStringLiteral("&Servis"), &Panel_Servis},
+                  {"Panel_Napoveda", QStringLiteral("&Nápoveda"), &Panel_Napoveda},
+                  {"Panel_Konec", QStringLiteral("&Koniec"), &Panel_Konec}};
     int left = 0;
     int oddel = 1;
     for (const auto& p : panely) {
@@ -188,6 +190,7 @@ void THlavni::vytvorMenu()
     connect(Panel_Servis, &MenuPanel::clicked, this, [this] { otevriMenu(Panel_Servis, PMenuServis); });
     connect(Panel_Napoveda, &MenuPanel::clicked, this, [this] { otevriMenu(Panel_Napoveda, PMenuNapoveda); });
     connect(Panel_Konec, &MenuPanel::clicked, this, [this] { Akce_KonecExecute(); });
+    pripojKlavesnici();
 
     auto* linka = new QWidget(this);
     linka->setObjectName(QStringLiteral("Linka"));
@@ -344,6 +347,9 @@ void THlavni::nastavBarvy()
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
+    // The body is white whatever the theme, so its text is black whatever the theme: a dark
+    // theme's light text would vanish on it.
+    p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
 
     auto barva = [](QWidget* w, const QColor& color) {

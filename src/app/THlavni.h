@@ -2,10 +2,12 @@
 
 #include "DataSet.h"
 #include "Database.h"
+#include "HledaniDatabaze.h"
 #include "PocitadloPrehledu.h"
 #include "ProhlizecHost.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -36,6 +38,22 @@ public:
     bool UkonceniPozadovane() const { return m_ukonceniPozadovane; }
 
     bool KontrolaStruktury();
+
+    // The database file (THlavniSoubor.cpp). Without a file named from outside, start-up opens
+    // the program folder's (HledaniDatabaze::Vychozi).
+    /// A file named from outside (the command line, the file manager) opened instead; before
+    /// FormCreate.
+    void NastavZadanouDatabazi(const QString& path);
+    /// Where start-up finds its database.
+    HledaniDatabaze::Vysledek NajdiDatabazi() const;
+    /// The file of the open database; empty before start-up opened one.
+    QString CestaDatabaze() const { return m_cestaDatabaze; }
+    /// Opens another file in place of the open database (a file dropped on the window). A file
+    /// that cannot be opened, or lacks the two tables, is told and the open database stays.
+    bool OtevriJinouDatabazi(const QString& path);
+    /// Brings the window, or the modal window over it, to the front.
+    void PrivedVpred();
+
     void ObnovPrehled();
     QString NactiDatumExportu();
     QString NactiFirmu();
@@ -106,8 +124,18 @@ public:
     QMenu* PMenuServis = nullptr;
     QMenu* PMenuNapoveda = nullptr;
 
+signals:
+    /// A database file was opened, at start-up or in place of another.
+    void databazeOtevrena(const QString& path);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void vytvorMenu();
@@ -125,6 +153,13 @@ private:
     void Panel_AkceMouseEnter(MenuPanel* panel);
     void Panel_AkceMouseLeave(MenuPanel* panel);
     void otevriMenu(MenuPanel* panel, QMenu* menu);
+    // Keyboard use of the menu bar (THlavniKlavesnice.cpp).
+    void pripojKlavesnici();
+    QMenu* menuPanelu(const MenuPanel* panel) const;
+    void aktivujZKlavesnice(MenuPanel* panel);
+    void otevriMenuZKlavesnice(MenuPanel* panel);
+    void presunNaSouseda(MenuPanel* panel, int smer);
+    void obnovMnemotechniku();
     void FormClose();
 
     void Akce_Sestava01Execute(QAction* sender);
@@ -133,6 +168,15 @@ private:
     void Akce_NapovedaExecute();
     void Akce_OProgramuExecute();
 
+    QList<MenuPanel*> m_panely;
+    QMenu* m_menuZKlavesnice = nullptr;
+    bool m_altDrzen = false;
+    void nastavTitulek();
+    /// Both tables the program reads are among the names, in any letter case.
+    static bool MaObeTabulky(const QStringList& nazvy);
+
+    QString m_zadanaDatabaze;
+    QString m_cestaDatabaze;
     bool m_ukonceniPozadovane = false;
     /// The day the overview was counted for; its links select as of that day.
     QDate m_dnesPrehladu;

@@ -6,27 +6,68 @@
 #include "Clock.h"
 #include "DataError.h"
 #include "Dialogy.h"
+#include "HledaniDatabaze.h"
 #include "PocitadloPrehledu.h"
 #include "ZavreniNaKonci.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QTimer>
 
+namespace {
+
+/// A damaged file can lose rows without any read failing, and the overview would count only what
+/// was left as if it were all: the user is told first.
+void upozorniNaPoskozeni(PocitadloPrehledu prehled)
+{
+    const QString poskozeni = prehled.Poskodenie();
+    if (!poskozeni.isEmpty())
+        ZobrazVarovani(QStringLiteral("Upozornenie"), poskozeni);
+}
+
+QString zpravaONenalezeneDatabazi(const HledaniDatabaze::Vysledek& databaze)
+{
+    const QString zaver =
+        QStringLiteral(" Databázi získáte exportem z programu Omnira.\r\nAplikace bude ukončena.");
+    if (databaze.stav == HledaniDatabaze::Vysledek::Stav::Nejednoznacna) {
+        QStringList nazvy;
+        for (const QString& nazev : databaze.kandidati)
+            nazvy << QLatin1Char('"') + nazev + QLatin1Char('"');
+        return QStringLiteral("Nebyl nalezen jednoznačný soubor databáze: ve složce \"") +
+               QFileInfo(databaze.cesta).path() + QStringLiteral("\" jsou soubory ") +
+               nazvy.join(QStringLiteral(", ")) +
+               QStringLiteral(", které se liší jen velikostí písmen. Ponechte jen "
+                              "jeden z nich.") +
+               zaver;
+    }
+    return QStringLiteral("Nebyl nalezen soubor databáze \"") + databaze.cesta + QStringLiteral("\".") +
+           zaver;
+}
+
+} // namespace
+
 void THlavni::FormCreate()
 {
     nastavBarvy();
 
-    const QString cestaDatabaze = CestaAplikace + QStringLiteral("Kontrolnik") + QStringLiteral(".mdb");
-    if (!QFileInfo(cestaDatabaze).isFile()) {
-        ZobrazVarovani(QString(), QStringLiteral("Nebyl nalezen soubor databáze \"") + cestaDatabaze +
-                                      QStringLiteral("\". Databázi získáte exportem z programu Omnira.\r\n"
-                                                     "Aplikace bude ukončena."));
+    // Installed for all users: what the launcher of earlier packages put into the user's folder
+    // (a copy of the program that ran on after the package was gone) is removed.
+    if (!QFileInfo(CestaAplikace).isWritable())
+        HledaniDatabaze::UklidStarehoSpoustece(HledaniDatabaze::UzivatelskaSlozka());
+    const HledaniDatabaze::Vysledek databaze = NajdiDatabazi();
+    if (databaze.stav != HledaniDatabaze::Vysledek::Stav::Nalezena) {
+        // The user's folder of an installed program is made, so that the message names a folder
+        // that is there to put the export into.
+        if (m_zadanaDatabaze.isEmpty())
+            QDir().mkpath(QFileInfo(databaze.cesta).path());
+        ZobrazVarovani(QString(), zpravaONenalezeneDatabazi(databaze));
         pozadujUkonceni();
         return;
     }
+    const QString cestaDatabaze = databaze.cesta;
 
     try {
         ADOConnection1.open(cestaDatabaze);
@@ -37,12 +78,11 @@ void THlavni::FormCreate()
         return;
     }
 
+    m_cestaDatabaze = cestaDatabaze;
+    nastavTitulek();
+    emit databazeOtevrena(cestaDatabaze);
     if (KontrolaStruktury()) {
-        // A damaged file can lose rows without any read failing, and the overview would count
-        // only what was left as if it were all: the user is told first.
-        const QString poskozeni = prehled().Poskodenie();
-        if (!poskozeni.isEmpty())
-            ZobrazVarovani(QStringLiteral("Upozornenie"), poskozeni);
+        upozorniNaPoskozeni(prehled());
         ObnovPrehled();
     } else {
         ZobrazVarovani(QStringLiteral("Upozornenie"),
@@ -50,6 +90,59 @@ void THlavni::FormCreate()
                                       "databáze. Aplikace bude ukončena. Kontaktujte autora programu."));
         pozadujUkonceni();
     }
+}
+
+bool THlavni::OtevriJinouDatabazi(const QString& path)
+{
+    const HledaniDatabaze::Vysledek databaze = HledaniDatabaze::Zadana(path);
+    const QString zustava = QStringLiteral(" Zůstává otevřena dosavadní databáze.");
+    if (databaze.stav != HledaniDatabaze::Vysledek::Stav::Nalezena) {
+        ZobrazVarovani(QString(), QStringLiteral("Nebyl nalezen soubor databáze \"") + databaze.cesta +
+                                      QStringLiteral("\".") + zustava);
+        return false;
+    }
+    // Tried on a connection of its own first: the open database stays until the new one has
+    // passed the start-up's checks.
+    {
+        Database zkouska;
+        try {
+            zkouska.open(databaze.cesta);
+        } catch (...) {
+            ZobrazVarovani(QString(), QStringLiteral("Selhalo připojení k databázi \"") + databaze.cesta +
+                                          QStringLiteral("\".") + zustava);
+            return false;
+        }
+        bool tabulky = false;
+        try {
+            tabulky = MaObeTabulky(zkouska.tableNames());
+        } catch (const DataError&) {
+        }
+        if (!tabulky) {
+            ZobrazVarovani(
+                QStringLiteral("Upozornenie"),
+                QStringLiteral("Struktura databáze \"") + databaze.cesta +
+                    QStringLiteral("\" je poškozena. Pravděpodobně schází některá tabulka databáze.") +
+                    zustava);
+            return false;
+        }
+    }
+
+    ADODataSet_Funkce->close();
+    ADOConnection1.open(databaze.cesta);
+    m_cestaDatabaze = databaze.cesta;
+    nastavTitulek();
+    emit databazeOtevrena(m_cestaDatabaze);
+    // Back to the design texts, so that an overview query that fails leaves no figure of the
+    // previous file beside those of this one.
+    for (QLabel* hodnota : {La_Majitel, La_Datum, La_PosledniAktualizace, La_RevizeVyhotovil})
+        zobrazHodnotu(hodnota, QString());
+    for (QLabel* pocet : {La_Spotreb_Celkem, La_SpotrebPropad, La_SpotrebPropadMes, La_Nevyhovujici})
+        zobrazHodnotu(pocet, QStringLiteral("0"));
+    for (QLabel* vystraha : {Im_Vystraha1, Im_Vystraha2, Im_Vystraha3})
+        vystraha->show();
+    upozorniNaPoskozeni(prehled());
+    ObnovPrehled();
+    return true;
 }
 
 void THlavni::pozadujUkonceni()
@@ -60,7 +153,11 @@ void THlavni::pozadujUkonceni()
 
 bool THlavni::KontrolaStruktury()
 {
-    const QStringList nazvy = ADOConnection1.tableNames();
+    return MaObeTabulky(ADOConnection1.tableNames());
+}
+
+bool THlavni::MaObeTabulky(const QStringList& nazvy)
+{
     const QLocale locale;
     auto obsahuje = [&](const QString& hledany) {
         const QString klic = locale.toLower(hledany);

@@ -1,6 +1,7 @@
 #include "ActionButton.h"
 
 #include <QAction>
+#include <QKeySequence>
 
 ActionButton::ActionButton(QAction* action, QWidget* parent) : QPushButton(parent), m_action(action)
 {
@@ -25,4 +26,9 @@ void ActionButton::updateFromAction()
     if (!m_ownCaption)
         setText(m_action->text());
     setEnabled(m_action->isEnabled());
+    // The shortcut shows where the mouse user looks for it, as a menu entry would show it.
+    const QKeySequence shortcut = m_action->shortcut();
+    setToolTip(shortcut.isEmpty()
+                   ? QString()
+                   : QStringLiteral("%1 (%2)").arg(text(), shortcut.toString(QKeySequence::NativeText)));
 }

@@ -6,7 +6,8 @@
 class QAction;
 
 /// A push button bound to a command: it shows the command's caption (unless it was given one of
-/// its own), takes the command's enabled state and triggers the command when clicked.
+/// its own), takes the command's enabled state, triggers the command when clicked and names the
+/// command's shortcut in its tooltip.
 class ActionButton : public QPushButton
 {
     Q_OBJECT

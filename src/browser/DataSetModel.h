@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QList>
-#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <vector>
@@ -62,5 +62,5 @@ private:
     std::vector<bool> m_rightAligned;
     int m_rows = 0;
     int m_currentRow = -1;
-    mutable QPixmap m_indicator;
+    mutable QIcon m_indicator;
 };

@@ -11,6 +11,7 @@
 #include "Database.h"
 #include "Dialogy.h"
 #include "FiltrTabulky.h"
+#include "OknoNaObrazovce.h"
 #include "ProhlizecHost.h"
 
 #include <QAction>
@@ -19,8 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QResizeEvent>
-#include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -105,8 +105,7 @@ TZobrazeniDat::TZobrazeniDat(ProhlizecHost& host, QWidget* owner, const QString&
     paleta.setColor(QPalette::Window, paleta.color(QPalette::Button));
     setPalette(paleta);
     setAutoFillBackground(true);
-    resize(Sirka, Vyska);
-    setMinimumSize(Sirka, Vyska);
+    vytvorPlochu();
 
     ADODataSet1 = new DataSet(this);
     ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
@@ -177,7 +176,7 @@ void TZobrazeniDat::vytvorAkce()
 void TZobrazeniDat::vytvorPanely()
 {
     auto panel = [this](const char* name) {
-        auto* frame = new QFrame(this);
+        auto* frame = new QFrame(m_plocha);
         frame->setObjectName(u8(name));
         frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
         return frame;
@@ -197,7 +196,7 @@ void TZobrazeniDat::vytvorPanely()
     Tl_Napoveda = tlacitko("Tl_Napoveda", Akce_Napoveda, 552);
     Tl_Storno = tlacitko("Tl_Storno", Akce_Storno, 632);
 
-    Notebook1 = new QStackedWidget(this);
+    Notebook1 = new QStackedWidget(m_plocha);
     Notebook1->setObjectName(QStringLiteral("Notebook1"));
 
     PanelSpodni = panel("PanelSpodni");
@@ -339,10 +338,41 @@ void TZobrazeniDat::nastavPoradiTabulatoru()
         setTabOrder(vse.at(i - 1), vse.at(i));
 }
 
+void TZobrazeniDat::vytvorPlochu()
+{
+    // Everything stands on one surface of the designed size at least. When the screen is
+    // smaller than that (a large scale on a small screen) the window is made to fit the screen
+    // and the surface scrolls in it; otherwise the surface is the window's whole client area.
+    auto* posuvnik = new QScrollArea(this);
+    posuvnik->setObjectName(QStringLiteral("PlochaPosuvnik"));
+    posuvnik->setFrameShape(QFrame::NoFrame);
+    posuvnik->setWidgetResizable(true);
+    posuvnik->viewport()->setAutoFillBackground(false);
+    m_plocha = new QWidget;
+    m_plocha->setObjectName(QStringLiteral("Plocha"));
+    m_plocha->setMinimumSize(Sirka, Vyska);
+    m_plocha->installEventFilter(this);
+    posuvnik->setWidget(m_plocha);
+    auto* rozlozeni = new QVBoxLayout(this);
+    rozlozeni->setContentsMargins(0, 0, 0, 0);
+    rozlozeni->addWidget(posuvnik);
+
+    const QSize velikost = QSize(Sirka, Vyska).boundedTo(OknoNaObrazovce::volneMisto(this));
+    setMinimumSize(velikost);
+    resize(velikost);
+}
+
+bool TZobrazeniDat::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_plocha && event->type() == QEvent::Resize)
+        umistiPrvky();
+    return QDialog::eventFilter(watched, event);
+}
+
 void TZobrazeniDat::umistiPrvky()
 {
-    const int w = width();
-    const int h = height();
+    const int w = m_plocha->width();
+    const int h = m_plocha->height();
     PanelHorni->setGeometry(0, 0, w, VyskaPanelu);
     // Help and Storno keep their distance from the right edge.
     Tl_Napoveda->move(w - Sirka + 552, 8);
@@ -353,12 +383,6 @@ void TZobrazeniDat::umistiPrvky()
     Panel_Filtr->setGeometry(0, 0, Notebook1->width(), FiltrTabulky::Vyska);
     DBGrid1->setGeometry(0, FiltrTabulky::Vyska, Notebook1->width(),
                          Notebook1->height() - FiltrTabulky::Vyska);
-}
-
-void TZobrazeniDat::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    umistiPrvky();
 }
 
 void TZobrazeniDat::FormCreate()
@@ -388,12 +412,7 @@ void TZobrazeniDat::showEvent(QShowEvent* event)
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (QScreen* screen = this->screen()) {
-            const QRect desktop = screen->availableGeometry();
-            QRect frame = frameGeometry();
-            frame.moveCenter(desktop.center());
-            move(frame.topLeft());
-        }
+        OknoNaObrazovce::naStred(this);
     }
     QDialog::showEvent(event);
     if (!event->spontaneous())

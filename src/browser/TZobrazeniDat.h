@@ -26,7 +26,8 @@ class QWidget;
 /// Geometry: Qt sizes a window by its client area. The window opens with a client area of
 /// 722 x 507 and the frame it was designed with adds 16 x 38, so the minimum outer size of
 /// 738 x 545 is a minimum client size of 722 x 507: the window cannot be made smaller than it
-/// opens. Every position below is in client coordinates.
+/// opens. Every position below is in client coordinates. A screen too small for that (a large
+/// scale) gets a window that fits it, whose contents scroll.
 class TZobrazeniDat : public QDialog
 {
     Q_OBJECT
@@ -147,7 +148,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -159,6 +160,7 @@ private:
         QString fieldName;
     };
 
+    void vytvorPlochu();
     void vytvorAkce();
     void vytvorPanely();
     void vytvorFormular();
@@ -175,6 +177,8 @@ private:
 
     ProhlizecHost& m_host;
     QString m_dotaz;
+    /// The surface that holds the panels and the notebook (see vytvorPlochu).
+    QWidget* m_plocha = nullptr;
     QList<VazanePole> m_pole;
     bool m_shownOnce = false;
 };

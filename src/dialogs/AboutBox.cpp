@@ -81,6 +81,8 @@ void ZobrazOProgramu(const QString& verzeProgramu, const QString& datumSestaveni
     window.setWindowTitle(QStringLiteral("O programu ") + TitulekAplikace());
     QPalette background = window.palette();
     background.setColor(QPalette::Window, Qt::white);
+    // The text that goes with the fixed white, whatever the theme.
+    background.setColor(QPalette::WindowText, Qt::black);
     window.setPalette(background);
     window.setAutoFillBackground(true);
 

@@ -49,6 +49,8 @@ bool VyberDatum(QDate& date, const QString& caption)
     window.setWindowTitle(caption);
     QPalette background = window.palette();
     background.setColor(QPalette::Window, Qt::white);
+    // The text that goes with the fixed white, whatever the theme.
+    background.setColor(QPalette::WindowText, Qt::black);
     window.setPalette(background);
     window.setAutoFillBackground(true);
 

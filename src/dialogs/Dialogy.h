@@ -44,7 +44,8 @@ void ZobrazText(const QString& caption, const QString& text, int width, int heig
 /// Opens a document (a local path, absolute or relative to the working directory, or a web
 /// address) with the desktop's default handler; true when the handler accepted it. An empty
 /// document opens nothing and gives false. The desktop's opener takes no parameters, so a
-/// non-empty parameters text is ignored.
+/// non-empty parameters text is ignored. When the desktop cannot open it (no browser can be
+/// started), the user is told with the address, also when that turns out only after the call.
 bool OtevriDokument(const QString& document, const QString& parameters);
 /// "major.minor" of the program's version, as set by the build.
 QString VerzeProgramu();
@@ -72,5 +73,6 @@ void ZobrazOProgramu(const QString& verzeProgramu, const QString& datumSestaveni
 /// and the about box's home-page link go through it, so tests can see what would be opened
 /// without starting a browser.
 using OtviracDokumentu = std::function<bool(const QUrl&)>;
-/// Installs opener; an empty one restores QDesktopServices::openUrl. Returns the previous opener.
+/// Installs opener; an empty one restores the desktop's (xdg-open, else QDesktopServices::openUrl).
+/// Returns the previous opener.
 OtviracDokumentu NastavOtviracDokumentu(OtviracDokumentu opener);

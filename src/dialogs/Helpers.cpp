@@ -2,8 +2,11 @@
 
 #include <BuildSettings.h>
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
 
 #include <utility>
 
@@ -13,6 +16,48 @@ OtviracDokumentu& opener()
 {
     static OtviracDokumentu current;
     return current;
+}
+
+/// Said when the desktop could not open an address: the address, to be opened by hand, is also
+/// put on the clipboard.
+void nepodariloSa(const QUrl& url)
+{
+    const QString adresa = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    if (QClipboard* schranka = QGuiApplication::clipboard())
+        schranka->setText(adresa);
+    ZobrazVarovani(QString(),
+                   QStringLiteral("Adresu sa nepodarilo otvoriť: nedal sa spustiť webový prehliadač ani "
+                                  "iný program, ktorý ju otvára.\r\nOtvorte ju, prosím, ručne:\r\n\r\n") +
+                       adresa + QStringLiteral("\r\n\r\nAdresa je skopírovaná do schránky."));
+}
+
+/// The desktop's opener, xdg-open (what Qt itself starts), run so that its failure is seen: it
+/// ends with a non-zero status when no browser or other handler could be started. Qt's own way
+/// is the fallback where xdg-open is missing.
+bool otevriNaPlose(const QUrl& url)
+{
+    auto* proces = new QProcess;
+    proces->setProgram(QStringLiteral("xdg-open"));
+    proces->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    proces->setStandardInputFile(QProcess::nullDevice());
+    proces->setStandardOutputFile(QProcess::nullDevice());
+    proces->setStandardErrorFile(QProcess::nullDevice());
+    // Without a parent and deleted only once it has ended: a QProcess destroyed while running
+    // kills its process, and xdg-open may be the browser itself until the browser is closed.
+    QObject::connect(proces, &QProcess::finished, proces,
+                     [proces, url](int status, QProcess::ExitStatus konec) {
+                         proces->deleteLater();
+                         if (konec != QProcess::NormalExit || status != 0)
+                             nepodariloSa(url);
+                     });
+    proces->start();
+    if (proces->waitForStarted())
+        return true;
+    delete proces;
+    if (QDesktopServices::openUrl(url))
+        return true;
+    nepodariloSa(url);
+    return false;
 }
 
 } // namespace
@@ -32,7 +77,7 @@ bool OtevriDokument(const QString& document, const QString& parameters)
     const QUrl url = QUrl::fromUserInput(document, QDir::currentPath());
     if (!url.isValid())
         return false;
-    return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    return opener() ? opener()(url) : otevriNaPlose(url);
 }
 
 QString VerzeProgramu()

@@ -1,5 +1,7 @@
 #include "ExportFile.h"
 
+#include "ChybaSystemu.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,11 +33,6 @@ TargetKind targetKind(const QString& fileName)
     return TargetKind::OtherSpecial;
 }
 
-QString systemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
 
 ExportFile::ExportFile(QString fileName) : m_fileName(std::move(fileName)) {}
@@ -49,13 +46,14 @@ bool ExportFile::open()
 {
     const QString shownName = QDir::toNativeSeparators(m_fileName);
     const auto fail = [&](const QString& reason) {
-        m_error = QStringLiteral("Súbor „%1“ sa nepodarilo vytvoriť: %2").arg(shownName, reason);
+        m_error = QStringLiteral("Súbor „%1“ sa nepodarilo vytvoriť: %2")
+                      .arg(shownName, SlovenskyTextChyby(reason));
         return false;
     };
 
     switch (targetKind(m_fileName)) {
     case TargetKind::Directory:
-        return fail(systemErrorText(EISDIR));
+        return fail(TextChybySystemu(EISDIR));
     case TargetKind::OtherSpecial:
         // A pipe would block until someone reads it, and replacing a socket or a block device
         // with a file is never what was meant.
@@ -72,7 +70,7 @@ bool ExportFile::open()
         // Said with the system's words (a read-only file system, no permission) rather than
         // QSaveFile's own.
         if (::access(QFile::encodeName(m_fileName).constData(), W_OK) != 0)
-            return fail(systemErrorText(errno));
+            return fail(TextChybySystemu(errno));
         break;
     case TargetKind::Absent:
         break;
@@ -220,5 +218,5 @@ void ExportFile::discard()
 void ExportFile::setWriteError(const QString& systemError)
 {
     m_error = QStringLiteral("Do súboru „%1“ sa nepodarilo zapísať: %2")
-                  .arg(QDir::toNativeSeparators(m_fileName), systemError);
+                  .arg(QDir::toNativeSeparators(m_fileName), SlovenskyTextChyby(systemError));
 }

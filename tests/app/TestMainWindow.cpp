@@ -4,10 +4,12 @@
 #include "MenuPanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 
 class TestMainWindow : public QObject
@@ -26,6 +28,13 @@ private slots:
     void popupPosition_data();
     void popupPosition();
     void hoverColoursOneCaption();
+    void keyboardReachesEveryEntry_data();
+    void keyboardReachesEveryEntry();
+    void arrowsMoveBetweenMenus();
+    void escapeReturnsToTheBar();
+    void tabAndArrowsAlongTheBar();
+    void mnemonicsShownWithAlt();
+    void shortcutsShownInEntries();
     void helpPages();
     void endPanelCloses();
     void longValuesAreNotCut();
@@ -191,6 +200,245 @@ void TestMainWindow::hoverColoursOneCaption()
     }
     for (MenuPanel* p : panels)
         QCOMPARE(p->captionColor(), QColor(Qt::white));
+}
+
+namespace {
+
+/// The main window shown and active, its menu actions cut off from their commands (the test
+/// sees only which one the keyboard triggers).
+struct KeyboardWindow
+{
+    THlavni w{QStringLiteral("/nonexistent/")};
+    QList<QAction*> triggered;
+
+    KeyboardWindow()
+    {
+        for (QAction* a : w.actions()) {
+            QObject::disconnect(a, &QAction::triggered, &w, nullptr);
+            QObject::connect(a, &QAction::triggered, &w, [this, a] { triggered << a; });
+        }
+        w.show();
+        w.activateWindow();
+    }
+    // A failed test must not leave its menu open for the next one.
+    ~KeyboardWindow()
+    {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+};
+
+QMenu* openPopup()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+} // namespace
+
+// Each entry of the three menus, chosen with the keyboard alone: the panel's Alt+letter (or F10
+// and the arrows), Down to the entry, Enter.
+void TestMainWindow::keyboardReachesEveryEntry_data()
+{
+    QTest::addColumn<QList<int>>("openKeys"); // key | modifiers, in order
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<QString>("action");
+    const int alt = int(Qt::AltModifier);
+    const struct
+    {
+        const char* action;
+        const char* menu;
+        int key;
+        int downs;
+    } entries[] = {
+        {"Akce_Sestava01", "PMenuPrehledy", Qt::Key_P, 0},
+        {"Akce_Sestava02", "PMenuPrehledy", Qt::Key_P, 1},
+        {"Akce_Sestava03", "PMenuPrehledy", Qt::Key_P, 2},
+        {"Akce_Sestava04", "PMenuPrehledy", Qt::Key_P, 3},
+        {"Akce_Sestava05", "PMenuPrehledy", Qt::Key_P, 4},
+        {"Akce_Sestava06", "PMenuPrehledy", Qt::Key_P, 5},
+        {"Akce_ZobrazeniDat", "PMenuServis", Qt::Key_S, 0},
+        {"Akce_UdajeOZhotoviteliRevizi", "PMenuServis", Qt::Key_S, 1},
+        {"Akce_Napoveda", "PMenuNapoveda", Qt::Key_N, 0},
+        {"Akce_OProgramu", "PMenuNapoveda", Qt::Key_N, 1},
+    };
+    for (const auto& e : entries)
+        QTest::newRow((QByteArray(e.action) + " by Alt").constData())
+            << QList<int>{e.key | alt} << QString::fromLatin1(e.menu) << e.downs
+            << QString::fromLatin1(e.action);
+    QTest::newRow("Akce_UdajeOZhotoviteliRevizi by F10")
+        << QList<int>{Qt::Key_F10, Qt::Key_Right} << u"PMenuServis"_qs << 1
+        << u"Akce_UdajeOZhotoviteliRevizi"_qs;
+    QTest::newRow("Akce_OProgramu by F10")
+        << QList<int>{Qt::Key_F10, Qt::Key_Left} << u"PMenuNapoveda"_qs << 1 << u"Akce_OProgramu"_qs;
+}
+
+void TestMainWindow::keyboardReachesEveryEntry()
+{
+    QFETCH(QList<int>, openKeys);
+    QFETCH(QString, menu);
+    QFETCH(int, downs);
+    QFETCH(QString, action);
+    KeyboardWindow k;
+    QVERIFY(QTest::qWaitForWindowActive(&k.w));
+
+    for (int key : openKeys) {
+        const auto code = Qt::Key(key & ~int(Qt::KeyboardModifierMask));
+        const auto modifiers = Qt::KeyboardModifiers(key & int(Qt::KeyboardModifierMask));
+        if (QMenu* open = openPopup())
+            QTest::keyClick(open, code, modifiers);
+        else
+            QTest::keyClick(&k.w, code, modifiers);
+    }
+    QMenu* open = openPopup();
+    QVERIFY(open);
+    QCOMPARE(open->objectName(), menu);
+    // Opened from the keyboard at the place a click opens it, its first entry ready.
+    QCOMPARE(open->pos(),
+             QPoint(k.w.frameGeometry().left() +
+                        k.w.findChild<MenuPanel*>(menu == u"PMenuPrehledy"_qs ? u"Panel_Prehledy"_qs
+                                                  : menu == u"PMenuServis"_qs ? u"Panel_Servis"_qs
+                                                                              : u"Panel_Napoveda"_qs)
+                            ->x() +
+                        8,
+                    k.w.frameGeometry().top() + 62));
+    QVERIFY(open->activeAction());
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(open, Qt::Key_Down);
+    QTest::keyClick(open, Qt::Key_Return);
+    QTRY_VERIFY(!open->isVisible());
+    QCOMPARE(k.triggered.size(), 1);
+    QCOMPARE(k.triggered.first()->objectName(), action);
+}
+
+// Left and Right go round the three menus; the panel "Koniec" has none and is not among them.
+void TestMainWindow::arrowsMoveBetweenMenus()
+{
+    KeyboardWindow k;
+    QVERIFY(QTest::qWaitForWindowActive(&k.w));
+    QTest::keyClick(&k.w, Qt::Key_F10);
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        QMenu* open = openPopup();
+        QVERIFY(open);
+        seen << open->objectName();
+        QTest::keyClick(open, Qt::Key_Right);
+        QTRY_VERIFY(!open->isVisible());
+    }
+    QVERIFY(openPopup());
+    QTest::keyClick(openPopup(), Qt::Key_Left);
+    QTRY_VERIFY(openPopup());
+    seen << openPopup()->objectName();
+    QCOMPARE(seen, (QStringList{u"PMenuPrehledy"_qs, u"PMenuServis"_qs, u"PMenuNapoveda"_qs,
+                                u"PMenuPrehledy"_qs, u"PMenuPrehledy"_qs}));
+    QTest::keyClick(openPopup(), Qt::Key_Escape);
+    QTRY_VERIFY(!openPopup());
+    QVERIFY(k.triggered.isEmpty());
+}
+
+// Esc closes the menu and leaves its panel focused, shown in the hover colour; Down opens the
+// menu again, Enter on "Koniec" ends the program.
+void TestMainWindow::escapeReturnsToTheBar()
+{
+    KeyboardWindow k;
+    QVERIFY(QTest::qWaitForWindowActive(&k.w));
+    QTest::keyClick(&k.w, Qt::Key_S, Qt::AltModifier);
+    QMenu* open = openPopup();
+    QVERIFY(open);
+    QTest::keyClick(open, Qt::Key_Escape);
+    QTRY_VERIFY(!open->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), k.w.Panel_Servis);
+    QVERIFY(k.w.Panel_Servis->hasKeyboardFocus());
+    QVERIFY(k.w.Panel_Servis->mnemonicShown());
+    const QImage bar = k.w.Panel_Servis->grab().toImage();
+    bool lime = false;
+    for (int y = 0; y < bar.height() && !lime; ++y)
+        for (int x = 0; x < bar.width() && !lime; ++x)
+            lime = bar.pixelColor(x, y).green() > 200 && bar.pixelColor(x, y).red() < 60;
+    QVERIFY2(lime, "the focused panel's caption is not drawn in the hover colour");
+
+    QTest::keyClick(k.w.Panel_Servis, Qt::Key_Down);
+    QTRY_VERIFY(openPopup());
+    QCOMPARE(openPopup()->objectName(), u"PMenuServis"_qs);
+    QTest::keyClick(openPopup(), Qt::Key_Escape);
+    QTRY_VERIFY(!openPopup());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), k.w.Panel_Konec);
+    QTest::keyClick(k.w.Panel_Konec, Qt::Key_Return);
+    QVERIFY(!k.w.isVisible());
+}
+
+// Tab reaches the panels in order; the arrows go round them.
+void TestMainWindow::tabAndArrowsAlongTheBar()
+{
+    KeyboardWindow k;
+    QVERIFY(QTest::qWaitForWindowActive(&k.w));
+    // No panel shows a focus before the keyboard is used.
+    for (MenuPanel* p : {k.w.Panel_Prehledy, k.w.Panel_Servis, k.w.Panel_Napoveda, k.w.Panel_Konec})
+        QVERIFY(!p->hasKeyboardFocus());
+    QList<QWidget*> order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &k.w, Qt::Key_Tab);
+        order << QApplication::focusWidget();
+    }
+    QCOMPARE(order,
+             (QList<QWidget*>{k.w.Panel_Servis, k.w.Panel_Napoveda, k.w.Panel_Konec, k.w.Panel_Prehledy}));
+    QVERIFY(k.w.Panel_Prehledy->hasKeyboardFocus());
+    QTest::keyClick(k.w.Panel_Prehledy, Qt::Key_Left);
+    QCOMPARE(QApplication::focusWidget(), k.w.Panel_Konec);
+    QTest::keyClick(k.w.Panel_Konec, Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), k.w.Panel_Prehledy);
+    QTest::keyClick(k.w.Panel_Prehledy, Qt::Key_Space);
+    QTRY_VERIFY(openPopup());
+    QCOMPARE(openPopup()->objectName(), u"PMenuPrehledy"_qs);
+    openPopup()->close();
+}
+
+// The underlined letters show while Alt is held (as desktops show them), not to the mouse user.
+void TestMainWindow::mnemonicsShownWithAlt()
+{
+    KeyboardWindow k;
+    QVERIFY(QTest::qWaitForWindowActive(&k.w));
+    const QList<MenuPanel*> panels{k.w.Panel_Prehledy, k.w.Panel_Servis, k.w.Panel_Napoveda, k.w.Panel_Konec};
+    QStringList letters;
+    for (MenuPanel* p : panels) {
+        QVERIFY(!p->mnemonicShown());
+        letters << p->mnemonic();
+    }
+    QCOMPARE(letters, (QStringList{u"P"_qs, u"S"_qs, u"N"_qs, u"K"_qs}));
+    const QImage plain = k.w.Panel_Servis->grab().toImage();
+    QTest::keyPress(&k.w, Qt::Key_Alt, Qt::AltModifier);
+    for (MenuPanel* p : panels)
+        QVERIFY(p->mnemonicShown());
+    QVERIFY(k.w.Panel_Servis->grab().toImage() != plain);
+    QTest::keyRelease(&k.w, Qt::Key_Alt);
+    for (MenuPanel* p : panels)
+        QVERIFY(!p->mnemonicShown());
+    QCOMPARE(k.w.Panel_Servis->grab().toImage(), plain);
+    QCOMPARE(k.w.Panel_Servis->text(), u"Servis"_qs);
+}
+
+void TestMainWindow::shortcutsShownInEntries()
+{
+    THlavni w(QStringLiteral("/nonexistent/"));
+    QVERIFY(w.Akce_Napoveda->isShortcutVisibleInContextMenu());
+    QCOMPARE(w.Akce_Napoveda->shortcut(), QKeySequence(Qt::Key_F1));
+    // The menu lays out room for the shortcut beside the caption.
+    w.show();
+    QTest::mouseClick(w.Panel_Napoveda, Qt::LeftButton);
+    QTRY_VERIFY(w.PMenuNapoveda->isVisible());
+    QStyleOptionMenuItem option;
+    option.initFrom(w.PMenuNapoveda);
+    const QRect entry = w.PMenuNapoveda->actionGeometry(w.Akce_Napoveda);
+    const int captionOnly = w.PMenuNapoveda->fontMetrics().horizontalAdvance(w.Akce_Napoveda->text());
+    QVERIFY(entry.width() > captionOnly + w.PMenuNapoveda->fontMetrics().horizontalAdvance(u"F1"_qs));
+    const QImage shown = w.PMenuNapoveda->grab().toImage();
+    w.Akce_Napoveda->setShortcutVisibleInContextMenu(false);
+    w.PMenuNapoveda->update();
+    QVERIFY(w.PMenuNapoveda->grab().toImage() != shown);
+    w.PMenuNapoveda->close();
 }
 
 void TestMainWindow::helpPages()

@@ -16,6 +16,8 @@ private slots:
 
     void missingDatabase_data();
     void missingDatabase();
+    void databaseNameInOtherCase_data();
+    void databaseNameInOtherCase();
     void connectionFails_data();
     void connectionFails();
     void structure_data();
@@ -65,6 +67,69 @@ void TestStartup::missingDatabase()
                                            "ukončena."));
     QVERIFY(!window.ADOConnection1.isOpen());
     expectQuitRequested(window);
+}
+
+void TestStartup::databaseNameInOtherCase_data()
+{
+    // Each entry: a name in the program folder and what it is ("db" the test database, "junk"
+    // a file that is no database, "dir" a folder).
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("message");
+    const QString end =
+        QStringLiteral(" Databázi získáte exportem z programu Omnira.\nAplikace bude ukončena.");
+    QTest::newRow("capitals") << QStringList{u"KONTROLNIK.MDB:db"_qs} << u"KONTROLNIK.MDB"_qs << QString();
+    QTest::newRow("small letters") << QStringList{u"kontrolnik.mdb:db"_qs} << u"kontrolnik.mdb"_qs
+                                   << QString();
+    QTest::newRow("exact name first") << QStringList{u"KONTROLNIK.MDB:junk"_qs, u"Kontrolnik.mdb:db"_qs}
+                                      << u"Kontrolnik.mdb"_qs << QString();
+    QTest::newRow("two in other case")
+        << QStringList{u"kontrolnik.mdb:db"_qs, u"KONTROLNIK.MDB:db"_qs, u"Kontrolnik.mdb.bak:db"_qs}
+        << QString()
+        << u"Nebyl nalezen jednoznačný soubor databáze: ve složce \"%1\" jsou soubory \"KONTROLNIK.MDB\", "
+           "\"kontrolnik.mdb\", které se liší jen velikostí písmen. Ponechte jen jeden z nich."_qs +
+               end;
+    QTest::newRow("a folder in other case")
+        << QStringList{u"KONTROLNIK.MDB:dir"_qs} << QString()
+        << u"Nebyl nalezen soubor databáze \"%1/Kontrolnik.mdb\"."_qs + end;
+}
+
+void TestStartup::databaseNameInOtherCase()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, opened);
+    QFETCH(QString, message);
+    ProgramFolder folder;
+    for (const QString& entry : entries) {
+        const QString path = folder.path() + entry.section(QLatin1Char(':'), 0, 0);
+        const QString kind = entry.section(QLatin1Char(':'), 1);
+        if (kind == u"dir"_qs) {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == u"db"_qs) {
+            QVERIFY(QFile::copy(QStringLiteral(KONTROLNIK_FIXTURE_DIR "/app_prehled.mdb"), path));
+        } else {
+            QFile junk(path);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("no database");
+        }
+    }
+
+    THlavni window(folder.path());
+    ShownBox seen;
+    auto driver = recordBox(seen);
+    window.FormCreate();
+
+    if (opened.isEmpty()) {
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(seen.text, message.arg(QDir(folder.path()).path()));
+        expectQuitRequested(window);
+    } else {
+        QVERIFY2(!seen.shown, qPrintable(seen.text));
+        QVERIFY(window.ADOConnection1.isOpen());
+        QCOMPARE(window.ADOConnection1.path(), folder.path() + opened);
+        QCOMPARE(window.La_Spotreb_Celkem->text(), QStringLiteral("10"));
+    }
 }
 
 void TestStartup::connectionFails_data()

@@ -74,15 +74,18 @@ void TestZobrazeniDatRozvrzeni::topAndBottomPanels()
         const char* caption;
         const char* akce;
         QKeySequence shortcut;
+        const char* tooltip; // names the shortcut, which appears nowhere else
     };
     const Tlacitko horni[] = {
-        {"Tl_Prepinac", 8, "Tabulka", "Akce_Prepinac", {}},
-        {"Tl_Hledat", 144, "Hľadať", "Akce_Hledat", QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {"Tl_TiskTabulky", 224, "Tlač", "Akce_TiskTabulky", QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {"Tl_Export", 304, "Export", "Akce_Export", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-        {"Tl_VypisVlastnosti", 472, "Vlastnosti", "Akce_VypisVlastnosti", {}},
-        {"Tl_Napoveda", 552, "Nápoveda", "Akce_Napoveda", QKeySequence(Qt::Key_F1)},
-        {"Tl_Storno", 632, "Storno", "Akce_Storno", QKeySequence(Qt::Key_Escape)},
+        {"Tl_Prepinac", 8, "Tabulka", "Akce_Prepinac", {}, ""},
+        {"Tl_Hledat", 144, "Hľadať", "Akce_Hledat", QKeySequence(Qt::CTRL | Qt::Key_F), "Hľadať (Ctrl+F)"},
+        {"Tl_TiskTabulky", 224, "Tlač", "Akce_TiskTabulky", QKeySequence(Qt::CTRL | Qt::Key_P),
+         "Tlač (Ctrl+P)"},
+        {"Tl_Export", 304, "Export", "Akce_Export", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+         "Export (Ctrl+Shift+S)"},
+        {"Tl_VypisVlastnosti", 472, "Vlastnosti", "Akce_VypisVlastnosti", {}, ""},
+        {"Tl_Napoveda", 552, "Nápoveda", "Akce_Napoveda", QKeySequence(Qt::Key_F1), "Nápoveda (F1)"},
+        {"Tl_Storno", 632, "Storno", "Akce_Storno", QKeySequence(Qt::Key_Escape), "Storno (Esc)"},
     };
     for (const Tlacitko& t : horni) {
         auto* button = m_okno->PanelHorni->findChild<QPushButton*>(QString::fromUtf8(t.name));
@@ -92,6 +95,7 @@ void TestZobrazeniDatRozvrzeni::topAndBottomPanels()
         auto* akce = m_okno->findChild<QAction*>(QString::fromUtf8(t.akce));
         QVERIFY2(akce, t.akce);
         QCOMPARE(akce->shortcut(), t.shortcut);
+        QCOMPARE(button->toolTip(), QString::fromUtf8(t.tooltip));
         QVERIFY(!button->autoDefault());
     }
 

@@ -36,6 +36,8 @@ private slots:
     void newFormats();
     void remembersConfirmedType();
     void missingFolderGivesDialogBack();
+    void longExportConfirmed_data();
+    void longExportConfirmed();
 
 private:
     QTemporaryDir m_dir;
@@ -237,11 +239,12 @@ void TestExportCommand::exportsChosenFile()
     QFileDialog dialog;
     ModalDriver driver;
     driver.onFileDialog(choose(folder, typed, type));
-    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+    const QString result = ExportCommand::run(dialog, open.dataSet(), DefaultName);
 
     QCOMPARE(driver.pending(), 0);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.messages.join(u'|')));
     QCOMPARE(folderEntries(folder), QStringList{written});
+    QCOMPARE(result, QDir(folder).filePath(written));
     const QByteArray bytes = readFile(QDir(folder).filePath(written));
     if (type == ExportCommand::TypCsv) {
         QCOMPARE(bytes, PrikladCsv);
@@ -289,10 +292,12 @@ void TestExportCommand::overwriteQuestion()
             box.button(QMessageBox::StandardButton(answer))->click();
         });
     }
-    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+    const QString result = ExportCommand::run(dialog, open.dataSet(), DefaultName);
 
     QCOMPARE(driver.pending(), 0);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.messages.join(u'|')));
+    // The file written, or nothing when nothing was.
+    QCOMPARE(result, replaced ? folder.filePath(QStringLiteral("report.csv")) : QString());
     if (answer >= 0) {
         QCOMPARE(driver.messages, QStringList{OverwriteText});
         QCOMPARE(driver.titles, QStringList{QStringLiteral("Varovanie")});
@@ -333,11 +338,15 @@ void TestExportCommand::writerErrors()
     if (type == ExportCommand::TypXml)
         driver.answerMessageBox();
     QString thrown;
+    QString result = QStringLiteral("(not returned)");
     try {
-        ExportCommand::run(dialog, open.dataSet(), DefaultName);
+        result = ExportCommand::run(dialog, open.dataSet(), DefaultName);
     } catch (const ExportError& e) {
         thrown = e.message();
     }
+    // A failed XML export reports itself and gives no file.
+    if (type == ExportCommand::TypXml)
+        QCOMPARE(result, QString());
 
     QCOMPARE(driver.pending(), 0);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.messages.join(u'|')));
@@ -471,6 +480,37 @@ void TestExportCommand::missingFolderGivesDialogBack()
     QVERIFY(folderEntries(folder.path()).isEmpty());
     // Cancelled in the end: the type is not remembered.
     QCOMPARE(ExportCommand::rememberedType(dialog), 1);
+}
+
+void TestExportCommand::longExportConfirmed_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("csv") << int(ExportCommand::TypCsv);
+    QTest::newRow("xml") << int(ExportCommand::TypXml);
+}
+
+// An export that takes longer than the threshold says where the file went; a quick one says
+// nothing (the other tests run with the usual 3 seconds).
+void TestExportCommand::longExportConfirmed()
+{
+    QFETCH(int, type);
+    QTemporaryDir folder;
+    OpenTable open(QStringLiteral("Priklad"));
+    QFileDialog dialog;
+    ModalDriver driver;
+    driver.onFileDialog(choose(folder.path(), QStringLiteral("dlhy export"), type));
+    driver.answerMessageBox();
+    const std::int64_t usual = ExportCommand::confirmationThreshold();
+    ExportCommand::confirmationThreshold() = 0;
+    const QString result = ExportCommand::run(dialog, open.dataSet(), DefaultName);
+    ExportCommand::confirmationThreshold() = usual;
+
+    const QString file =
+        folder.filePath(QStringLiteral("dlhy export") + ExportCommand::Typy()[type - 1].Pripona);
+    QCOMPARE(result, file);
+    QCOMPARE(driver.pending(), 0);
+    QCOMPARE(driver.messages,
+             QStringList{QStringLiteral("Export je hotový, súbor je uložený ako „%1“.").arg(file)});
 }
 
 QTEST_MAIN(TestExportCommand)

@@ -1,3 +1,4 @@
+#include "ChybaSystemu.h"
 #include "Export1.h"
 #include "ExportError.h"
 #include "ExportTestSupport.h"
@@ -53,9 +54,10 @@ enum class Target {
     PathTooLong
 };
 
+// The reason in Slovak whatever language the C library speaks.
 QString systemText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return TextChybySystemu(error);
 }
 
 /// Whether the message gives the reason for the error number. Its words may come from the C

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
@@ -72,16 +73,43 @@ void Sonda::skontroluj()
     if (!hlavni || !hlavni->isVisible())
         return;
     if (m_krok == 0) {
+        vypis(QStringLiteral("TITLE: ") + hlavni->windowTitle());
         for (const QLabel* label : hlavni->findChildren<QLabel*>())
             if (label->objectName().startsWith(QLatin1String("La_")))
                 vypis(label->objectName() + QLatin1Char('=') + label->text());
         m_krok = 1;
         if (auto* oProgramu = hlavni->findChild<QAction*>(QStringLiteral("Akce_OProgramu")))
             QTimer::singleShot(0, oProgramu, &QAction::trigger);
+    } else if (m_krok == 2 && qEnvironmentVariableIsSet("KONTROLNIK_SONDA_CAKA")) {
+        // Another window takes the activation; the main window's next activation can only come
+        // from the program bringing it forward (a second start with the same file).
+        m_krok = 4;
+        m_ine = new QWidget;
+        m_ine->setObjectName(QStringLiteral("SondaIne"));
+        m_ine->show();
+        m_ine->activateWindow();
+        hlavni->installEventFilter(this);
+        vypis(QStringLiteral("READY"));
     } else if (m_krok == 2) {
         m_krok = 3;
         m_casovac.stop();
         vypis(QStringLiteral("CLOSE"));
         hlavni->close();
     }
+}
+
+bool Sonda::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_krok == 4 && event->type() == QEvent::WindowActivate && watched == hlavneOkno()) {
+        m_krok = 3;
+        m_casovac.stop();
+        vypis(QStringLiteral("FORWARD"));
+        // Not while Qt hands the activation round the windows.
+        QTimer::singleShot(0, this, [this] {
+            delete m_ine;
+            vypis(QStringLiteral("CLOSE"));
+            hlavneOkno()->close();
+        });
+    }
+    return QObject::eventFilter(watched, event);
 }

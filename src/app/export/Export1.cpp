@@ -74,7 +74,7 @@ void ExportDoXLSX(DataSet& dataSet, const QString& fileName)
         throw ExportError(file.errorString());
 }
 
-void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootName,
+bool ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootName,
                  const QStringList* attributes)
 {
     QString failure;
@@ -100,7 +100,7 @@ void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootN
         }
         if (!file.commit())
             throw ExportError(file.errorString());
-        return;
+        return true;
     } catch (const ExportError& e) {
         failure = e.message();
     } catch (const DataError& e) {
@@ -111,6 +111,7 @@ void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootN
         failure = QStringLiteral("neznáma chyba");
     }
     ZobrazInfo(QStringLiteral("XML dokument se nepodařilo vytvořit: \r\n") + failure);
+    return false;
 }
 
 void PridejAtribut(XmlElement& element, const QString& name, const QString& value)

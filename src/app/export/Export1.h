@@ -21,8 +21,9 @@ void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char sep
 /// Writes the data set as an XML document (see XmlWriter) with the root element rootName and
 /// the attributes given as name, value pairs (an odd last entry is ignored; a later pair of the
 /// same name replaces the value). Never throws: any failure is shown to the user with
-/// ZobrazInfo, and nothing is written when a name is not a valid XML name.
-void ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootName,
+/// ZobrazInfo, and nothing is written when a name is not a valid XML name. True when the file
+/// was written.
+bool ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootName,
                  const QStringList* attributes);
 
 /// Writes the due dates of the data set as an iCalendar file (see IcsWriter): DTSTAMP is stamp,

@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -106,15 +107,15 @@ QString fixExtension(const QString& fileName, const QString& pripona)
     return fileName.left(dot) + pripona;
 }
 
-void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
+QString run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
 {
     if (!dataSet.isOpen()) {
         ZobrazInfo(QStringLiteral("Databáza nie je aktívna ..."));
-        return;
+        return {};
     }
     if (dataSet.recordCount() < 1) {
         ZobrazInfo(QStringLiteral("Databáza neobsahuje žiadny záznam ..."));
-        return;
+        return {};
     }
 
     const QStringList filters = nameFilters();
@@ -131,10 +132,10 @@ void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
 
     const QString chosen = chooseFile(dialog);
     if (chosen.isEmpty())
-        return;
+        return {};
     const int type = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (type < 1)
-        return;
+        return {};
     dialog.setProperty(RememberedTypeProperty, type);
 
     const QString fileName = fixExtension(chosen, Typy()[type - 1].Pripona);
@@ -142,11 +143,14 @@ void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
         PolozDotaz(QStringLiteral("Varovanie"),
                    QStringLiteral("Súbor s týmto menom na určenej ceste už existuje. Chcete súbor prepísať?"),
                    2) == Odpoved::Ne)
-        return;
+        return {};
 
+    QElapsedTimer writing;
+    writing.start();
     switch (type) {
     case TypXml:
-        ExportDoXML(dataSet, fileName, QStringLiteral("data"), nullptr);
+        if (!ExportDoXML(dataSet, fileName, QStringLiteral("data"), nullptr))
+            return {};
         break;
     case TypCsv:
         ExportDoCSV(dataSet, true, false, '|', fileName);
@@ -158,8 +162,20 @@ void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName)
         ExportDoXLSX(dataSet, fileName);
         break;
     default:
-        break;
+        return {};
     }
+    // A long export may have been left to run while the user turned to something else: it says
+    // when it is done and where the file went.
+    if (writing.elapsed() >= confirmationThreshold())
+        ZobrazInfo(QStringLiteral("Export je hotový, súbor je uložený ako „%1“.")
+                       .arg(QDir::toNativeSeparators(fileName)));
+    return fileName;
+}
+
+std::int64_t& confirmationThreshold()
+{
+    static std::int64_t milliseconds = 3000;
+    return milliseconds;
 }
 
 } // namespace ExportCommand

@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
-#include <functional>
+#include <cstdint>
 
 class DataSet;
 class QFileDialog;
@@ -31,8 +31,13 @@ QString uidScope(const DataSet& dataSet);
 /// Checks that the data set has something to export, lets the user choose the file and format
 /// in dialog, fixes the file name's extension, asks before overwriting and runs the writer. The
 /// dialog keeps the last confirmed format for the next use. Errors of the delimited writer are
-/// passed on; the XML writer reports its own.
-void run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName);
+/// passed on; the XML writer reports its own. An export that took a while ends with a message
+/// naming the file. The file written, or an empty text when nothing was.
+QString run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileName);
+
+/// How long (in milliseconds) writing an export must take for run() to confirm where the file
+/// went (3 seconds); tests set it.
+std::int64_t& confirmationThreshold();
 
 /// The format number (from 1) the dialog starts on: the last one confirmed, or 1.
 int rememberedType(const QFileDialog& dialog);
