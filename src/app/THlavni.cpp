@@ -83,10 +83,6 @@ THlavni::THlavni(const QString& programFolder, QWidget* parent)
     vytvorAkce();
     vytvorMenu();
     vytvorTelo();
-    // The window keeps the focus itself when it opens, so that the first Tab goes to the first
-    // count rather than the window putting the focus on it unasked.
-    setFocusPolicy(Qt::ClickFocus);
-    setFocus(Qt::OtherFocusReason);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -100,7 +100,7 @@ bool ExportFile::openPath()
     mode_t mode = 0;
     switch (targetKind(m_fileName)) {
     case TargetKind::Directory:
-        return fail(systemErrorText(EISDIR));
+        return fail(TextChybySystemu(EISDIR));
     case TargetKind::OtherSpecial:
         return fail(QStringLiteral("nie je to obyčajný súbor"));
     case TargetKind::CharacterDevice: {
@@ -113,7 +113,7 @@ bool ExportFile::openPath()
     }
     case TargetKind::RegularFile: {
         if (::access(QFile::encodeName(m_fileName).constData(), W_OK) != 0)
-            return fail(systemErrorText(errno));
+            return fail(TextChybySystemu(errno));
         struct stat info;
         if (::stat(QFile::encodeName(m_fileName).constData(), &info) == 0)
             mode = info.st_mode & 07777;
@@ -132,7 +132,7 @@ bool ExportFile::openPath()
     QByteArray name = QFile::encodeName(folder + QStringLiteral("/.kontrolnik-export-XXXXXX"));
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
-        return fail(systemErrorText(errno));
+        return fail(TextChybySystemu(errno));
     if (mode != 0)
         ::fchmod(fd, mode);
     ::close(fd);
@@ -172,7 +172,7 @@ bool ExportFile::commit()
             if (fd < 0 || ::fsync(fd) != 0 ||
                 ::rename(from.constData(), QFile::encodeName(m_fileName).constData()) != 0) {
                 ok = false;
-                setWriteError(systemErrorText(errno));
+                setWriteError(TextChybySystemu(errno));
             }
             if (fd >= 0)
                 ::close(fd);

@@ -379,12 +379,14 @@ void TestMainWindow::tabAndArrowsAlongTheBar()
     for (MenuPanel* p : {k.w.Panel_Prehledy, k.w.Panel_Servis, k.w.Panel_Napoveda, k.w.Panel_Konec})
         QVERIFY(!p->hasKeyboardFocus());
     QList<QWidget*> order;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &k.w, Qt::Key_Tab);
         order << QApplication::focusWidget();
     }
-    QCOMPARE(order,
-             (QList<QWidget*>{k.w.Panel_Servis, k.w.Panel_Napoveda, k.w.Panel_Konec, k.w.Panel_Prehledy}));
+    // After the bar, the four counts of the overview, which open their appliances.
+    QCOMPARE(order, (QList<QWidget*>{k.w.Panel_Servis, k.w.Panel_Napoveda, k.w.Panel_Konec,
+                                     k.w.La_Spotreb_Celkem, k.w.La_SpotrebPropad, k.w.La_SpotrebPropadMes,
+                                     k.w.La_Nevyhovujici, k.w.Panel_Prehledy}));
     QVERIFY(k.w.Panel_Prehledy->hasKeyboardFocus());
     QTest::keyClick(k.w.Panel_Prehledy, Qt::Key_Left);
     QCOMPARE(QApplication::focusWidget(), k.w.Panel_Konec);
