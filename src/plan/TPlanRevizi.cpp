@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "DataError.h"
 #include "Dialogy.h"
+#include "OknoNaObrazovce.h"
 #include "PlanGraf.h"
 
 #include <QBarCategoryAxis>
@@ -19,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -73,8 +75,10 @@ TPlanRevizi::TPlanRevizi(Database& database, const QDate& dnes, const QString& m
     setWindowTitle(QStringLiteral("Plán revízií"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    resize(960, 600);
-    setMinimumSize(640, 420);
+    // Smaller where the screen is: at a large scale the designed size may not fit.
+    const QSize volne = OknoNaObrazovce::volneMisto(this);
+    resize(QSize(960, 600).boundedTo(volne));
+    setMinimumSize(QSize(640, 420).boundedTo(volne));
 
     Graf_Plan = new PlanGraf(this);
     Graf_Plan->setObjectName(QStringLiteral("Graf_Plan"));
@@ -90,6 +94,8 @@ TPlanRevizi::TPlanRevizi(Database& database, const QDate& dnes, const QString& m
     La_Vyber = new QLabel(this);
     La_Vyber->setObjectName(QStringLiteral("La_Vyber"));
     La_Vyber->setTextFormat(Qt::PlainText);
+    // A long building's name wraps rather than widening the window past the screen.
+    La_Vyber->setWordWrap(true);
 
     Tl_Tlac = new QPushButton(QStringLiteral("&Tlačiť…"), this);
     Tl_Tlac->setObjectName(QStringLiteral("Tl_Tlac"));
@@ -105,13 +111,13 @@ TPlanRevizi::TPlanRevizi(Database& database, const QDate& dnes, const QString& m
 
     auto* spodok = new QHBoxLayout;
     spodok->addWidget(Ch_PodlaBudov);
-    spodok->addSpacing(12);
-    spodok->addWidget(La_Vyber, 1);
+    spodok->addStretch(1);
     spodok->addWidget(Tl_Tlac);
     spodok->addWidget(Tl_Pdf);
     spodok->addWidget(Tl_Zavriet);
     auto* rozlozenie = new QVBoxLayout(this);
     rozlozenie->addWidget(Graf_Plan, 1);
+    rozlozenie->addWidget(La_Vyber);
     rozlozenie->addLayout(spodok);
 
     prepocitaj();
@@ -122,6 +128,15 @@ TPlanRevizi::TPlanRevizi(Database& database, const QDate& dnes, const QString& m
 }
 
 TPlanRevizi::~TPlanRevizi() = default;
+
+void TPlanRevizi::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous() && !m_umiestnene) {
+        m_umiestnene = true;
+        OknoNaObrazovce::naStred(this);
+    }
+    QDialog::showEvent(event);
+}
 
 void TPlanRevizi::NastavPodlaBudov(bool podlaBudov)
 {

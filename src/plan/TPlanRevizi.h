@@ -58,6 +58,9 @@ public:
     QPushButton* Tl_Pdf = nullptr;
     QPushButton* Tl_Zavriet = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void prepocitaj();
     void zostavGraf();
@@ -74,4 +77,5 @@ private:
     std::vector<std::vector<QBarSet*>> m_sady;
     int m_obdobie = 1;
     int m_skupina = 0;
+    bool m_umiestnene = false;
 };

@@ -329,6 +329,7 @@ void TestVzhled::okna()
                    3);
     });
     pozri([&] { hlavni.Akce_UdajeOZhotoviteliRevizi->trigger(); });
+    pozri([&] { hlavni.Akce_PlanRevizi->trigger(); });
 
     {
         TZobrazeniDat prehliadac(hlavni, &hlavni);
