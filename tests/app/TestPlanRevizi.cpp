@@ -285,6 +285,23 @@ void TestPlanRevizi::keyboard()
     QCOMPARE(popis, u"Termín február 2024: 3 spotrebiče"_s);
     QCOMPARE(videne.titulok, u"Celkové hodnotenie – Termín február 2024"_s);
     QCOMPARE(videne.pocitadlo, u"Záznam: 1 z 3"_s);
+
+    // Split by building, Up and Down move through the buildings of the bar (A, B, Budova Č, C,
+    // without a building), staying within them.
+    QVERIFY(naPlane(Dnes, [&](TPlanRevizi& plan) {
+        plan.Ch_PodlaBudov->click();
+        plan.Graf_Plan->setFocus();
+        QTest::keyClick(plan.Graf_Plan, Qt::Key_Right);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(plan.Graf_Plan, Qt::Key_Up);
+        popis = plan.La_Vyber->text();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(plan.Graf_Plan, Qt::Key_Down);
+        videne = otvorenyPrehliadac([&] { QTest::keyClick(plan.Graf_Plan, Qt::Key_Space); });
+    }));
+    QCOMPARE(popis, u"Termín február 2024, bez budovy: 1 spotrebič"_s);
+    QCOMPARE(videne.titulok, u"Celkové hodnotenie – Termín február 2024, budova B"_s);
+    QCOMPARE(videne.pocitadlo, u"Záznam: 1 z 2"_s);
 }
 
 // The printed page: title, owner and date, and the chart drawn on it.
