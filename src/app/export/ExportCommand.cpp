@@ -8,7 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -145,8 +144,7 @@ QString run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileNam
                    2) == Odpoved::Ne)
         return {};
 
-    QElapsedTimer writing;
-    writing.start();
+    const qint64 writingSince = Clock::steadyMSecs();
     switch (type) {
     case TypXml:
         if (!ExportDoXML(dataSet, fileName, QStringLiteral("data"), nullptr))
@@ -166,7 +164,7 @@ QString run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileNam
     }
     // A long export may have been left to run while the user turned to something else: it says
     // when it is done and where the file went.
-    if (writing.elapsed() >= confirmationThreshold())
+    if (Clock::steadyMSecs() - writingSince >= confirmationThreshold())
         ZobrazInfo(QStringLiteral("Export je hotový, súbor je uložený ako „%1“.")
                        .arg(QDir::toNativeSeparators(fileName)));
     return fileName;
