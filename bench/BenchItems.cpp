@@ -1,5 +1,6 @@
 #include "BenchItems.h"
 
+#include "Clock.h"
 #include "DataSet.h"
 #include "Database.h"
 #include "Export1.h"
@@ -20,6 +21,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
@@ -154,6 +157,66 @@ BenchFigure BenchItems::xmlExport(const QString& database, const QString& output
     Stopwatch timer;
     timer.start();
     ExportDoXML(open.dataSet, output, QStringLiteral("data"), nullptr);
+    return finish(timer);
+}
+
+BenchFigure BenchItems::sortByText(const QString& database)
+{
+    OpenDataSet open(database, BrowserQuery);
+    DataSet& dataSet = open.dataSet;
+    const int field = dataSet.fieldIndex(QStringLiteral("Nazev"));
+    if (field < 0)
+        throw std::runtime_error("the table has no column Nazev");
+    Stopwatch timer;
+    timer.start();
+    dataSet.setSort(field);
+    dataSet.first();
+    const QString first = dataSet.displayText(field);
+    return finish(
+        timer,
+        QStringLiteral("first=%1").arg(first.simplified().replace(QLatin1Char(' '), QLatin1Char('_'))));
+}
+
+BenchFigure BenchItems::filter(const QString& database, bool firstMatch)
+{
+    OpenDataSet open(database, BrowserQuery);
+    DataSet& dataSet = open.dataSet;
+    // The browser's step between two turns of its event loop.
+    constexpr int StepMs = 25;
+    Stopwatch timer;
+    timer.start();
+    dataSet.setFilter(QStringLiteral("vrtacka"));
+    double longestStep = 0;
+    double before = timer.seconds();
+    bool complete = !dataSet.filtering();
+    while (!complete && !(firstMatch && dataSet.recordCount() > 0)) {
+        complete = dataSet.searchFilter(StepMs);
+        const double now = timer.seconds();
+        longestStep = std::max(longestStep, now - before);
+        before = now;
+    }
+    if (dataSet.recordCount() > 0)
+        dataSet.displayText(0);
+    return finish(timer, QStringLiteral("matches=%1 longest_step=%2ms")
+                             .arg(dataSet.recordCount())
+                             .arg(longestStep * 1000, 0, 'f', 1));
+}
+
+BenchFigure BenchItems::calendarExport(const QString& database, const QString& output)
+{
+    OpenDataSet open(database, BrowserQuery);
+    Stopwatch timer;
+    timer.start();
+    ExportDoICS(open.dataSet, output, Clock::currentDateTimeUtc(), QStringLiteral("bench"));
+    return finish(timer);
+}
+
+BenchFigure BenchItems::spreadsheetExport(const QString& database, const QString& output)
+{
+    OpenDataSet open(database, BrowserQuery);
+    Stopwatch timer;
+    timer.start();
+    ExportDoXLSX(open.dataSet, output);
     return finish(timer);
 }
 

@@ -26,6 +26,16 @@ BenchFigure walk(const QString& database);
 /// The delimited export and the XML export of the open browser data set to output.
 BenchFigure delimitedExport(const QString& database, const QString& output);
 BenchFigure xmlExport(const QString& database, const QString& output);
+/// The open browser data set sorted by the appliance's name (a text column, the locale's
+/// collation) with its first record current, as a click on the column's title does.
+BenchFigure sortByText(const QString& database);
+/// The browser's filter "vrtacka" on the open data set, searched in the browser's 25 ms steps:
+/// until the first match is current (firstMatch) or until every record is searched; the note
+/// gives the matches and the longest step, which bounds how long the window waits for events.
+BenchFigure filter(const QString& database, bool firstMatch);
+/// The calendar export and the spreadsheet export of the open browser data set to output.
+BenchFigure calendarExport(const QString& database, const QString& output);
+BenchFigure spreadsheetExport(const QString& database, const QString& output);
 /// The overview report of all appliances through the print module from programFolder: the whole
 /// PDF, its data set already open as the module gets it; or its first page as the preview lays it
 /// out and paints it, from the click on (the sorted query included), in a process that has

@@ -1,8 +1,8 @@
 // The benchmark program: one measured item per process, so that the peak memory it reports
 // belongs to that item alone. Prints "seconds cpu-seconds peak-KiB [note]" on one line.
 //
-//   kontrolnik_bench startup|open|sorted|walk|program DB
-//   kontrolnik_bench csv|xml|pdf|page1 DB OUTPUT
+//   kontrolnik_bench startup|open|sorted|walk|program|sort|filter1|filter DB
+//   kontrolnik_bench csv|xml|ics|xlsx|pdf|page1 DB OUTPUT
 //   kontrolnik_bench browser20 DB
 //   kontrolnik_bench steps DB OUTPUT-FOLDER   (one line per step of the real program:
 //       "step NAME seconds cpu-seconds stall stall-cpu beats peak-KiB note")
@@ -95,6 +95,16 @@ int main(int argc, char* argv[])
             figure = BenchItems::delimitedExport(database, output);
         else if (item == QLatin1String("xml") && !output.isEmpty())
             figure = BenchItems::xmlExport(database, output);
+        else if (item == QLatin1String("ics") && !output.isEmpty())
+            figure = BenchItems::calendarExport(database, output);
+        else if (item == QLatin1String("xlsx") && !output.isEmpty())
+            figure = BenchItems::spreadsheetExport(database, output);
+        else if (item == QLatin1String("sort"))
+            figure = BenchItems::sortByText(database);
+        else if (item == QLatin1String("filter1"))
+            figure = BenchItems::filter(database, true);
+        else if (item == QLatin1String("filter"))
+            figure = BenchItems::filter(database, false);
         else if (item == QLatin1String("pdf") && !output.isEmpty())
             figure = BenchItems::reportPdf(database, programFolder, output);
         else if (item == QLatin1String("page1") && !output.isEmpty())

@@ -81,7 +81,7 @@ items_for() {
   if [ -z "$only_items" ] || [[ " $only_items " == *" mdb-reader "* ]]; then
     { [ "$n" -lt 1000000 ] || [ "$rep" -eq 1 ]; } && echo "mdb-reader"
   fi
-  for item in startup open sorted walk csv xml program browser20 pdf page1 steps; do
+  for item in startup open sorted walk csv xml program browser20 sort filter1 filter ics xlsx pdf page1 steps; do
     if [ -z "$only_items" ] || [[ " $only_items " == *" $item "* ]]; then echo "$item"; fi
   done
   return 0
@@ -101,13 +101,13 @@ measure() {
     mdb-export) line=$("$bench" run "$out/export.txt" mdb-export -d '|' "$db" TerminyMereni) ;;
     mdb-reader) line=$("$bench" run /dev/null node "$root/bench/mdbreader-all.mjs" "$db" TerminyMereni) ;;
     cat) line=$("$bench" run /dev/null cat "$db") ;;
-    csv | xml) line=$("$bench" "$item" "$db" "$out/$item.out" 2>/dev/null) ;;
+    csv | xml | ics | xlsx) line=$("$bench" "$item" "$db" "$out/$item.out" 2>/dev/null) ;;
     pdf) line=$("$bench" pdf "$db" "$out/report.pdf" 2>/dev/null) ;;
     page1) line=$("$bench" page1 "$db" "$out/page1.png" 2>/dev/null) ;;
     *) line=$("$bench" "$item" "$db" 2>/dev/null) ;;
   esac
   echo "$n $item $line" >>"$raw"
-  rm -f "$out"/*.out "$out/export.txt" "$out/report.pdf" "$out/page1.png"
+  rm -f "$out"/*.out "$out"/*.out.* "$out/export.txt" "$out/report.pdf" "$out/page1.png"
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -146,6 +146,9 @@ awk -v cache="$cache" '
     names["open"] = "Browser data set open"; names["sorted"] = "Reports data set open (sorted)"; names["walk"] = "Walk first to last record"
     names["csv"] = "Delimited export"; names["xml"] = "XML export"
     names["program"] = "Program with the browser open"; names["browser20"] = "Browser opened and closed 20 times"
+    names["sort"] = "Browser sorted by a text column"; names["filter1"] = "Browser filter, first match"
+    names["filter"] = "Browser filter, every record searched"
+    names["ics"] = "Calendar export (.ics)"; names["xlsx"] = "Spreadsheet export (.xlsx)"
     names["pdf"] = "Report to PDF (whole)"; names["page1"] = "Report, first preview page"
     printf "| Work | Rows | Runs | Median time | Ratio to mdb-export | CPU time | CPU ratio | Peak RSS | RSS / file size |\n"
     printf "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n"

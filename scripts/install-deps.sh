@@ -15,6 +15,9 @@ packages=(
   qt6-base-private-dev
   # the print module compresses its PDFs with libdeflate
   libdeflate-dev
+  # the year's plan draws its chart with Qt Charts; the spreadsheet export writes with libxlsxwriter
+  # (Debian's Qt Charts package leaves out the Qt OpenGL development files its CMake package needs)
+  qt6-charts-dev libqt6opengl6-dev libxlsxwriter-dev
   # mdbtools: the peer reader our tests and benchmarks compare with
   mdbtools
   fonts-wine fonts-dejavu-core fonts-liberation
@@ -24,6 +27,8 @@ packages=(
 )
 if [ "$want_tests" = 1 ]; then
   packages+=(xvfb xauth imagemagick poppler-utils clang libclang-rt-14-dev clang-format)
+  # independent readers of the calendar and spreadsheet exports
+  packages+=(python3-icalendar python3-openpyxl)
   # the package checks: lintian on the .deb; debootstrap for the install test in a fresh root
   packages+=(lintian debootstrap desktop-file-utils)
   # fonts without TrueType outlines (CFF), for the print module's PDF written through Qt

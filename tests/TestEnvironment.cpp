@@ -7,11 +7,17 @@
 #include <QtGlobal>
 #include <ctime>
 
+// A test about running in another language names it (e.g. "C") at build time.
+#ifndef KONTROLNIK_TEST_LANG
+#define KONTROLNIK_TEST_LANG "sk_SK.UTF-8"
+#endif
+
 namespace {
 
 const bool pinned = [] {
-    qputenv("LANG", "sk_SK.UTF-8");
-    qputenv("LC_ALL", "sk_SK.UTF-8");
+    qputenv("LANG", KONTROLNIK_TEST_LANG);
+    qputenv("LC_ALL", KONTROLNIK_TEST_LANG);
+    qunsetenv("LANGUAGE");
     qputenv("TZ", "Europe/Bratislava");
     ::tzset();
     // A test that picks fonts of its own for a child process keeps them.

@@ -48,15 +48,47 @@ int PocitadloPrehledu::PocetSpotrebicu()
 
 int PocitadloPrehledu::PocetSTerminemPred(const QDate& datum)
 {
-    return nactiPocet(QStringLiteral("SELECT Count(TerminPristiRev) as Celkem FROM TerminyMereni WHERE "
-                                     "TerminPristiRev < ") +
-                      DatumSQL(datum));
+    return nactiPocet(QStringLiteral("SELECT Count(TerminPristiRev) as Celkem FROM TerminyMereni WHERE ") +
+                      VyberSTerminomPred(datum).podmienka);
 }
 
 int PocitadloPrehledu::PocetNevyhovujicich()
 {
-    return nactiPocet(QStringLiteral("SELECT Count(CelkoveHodnoceni) as Celkem FROM TerminyMereni WHERE "
-                                     "CelkoveHodnoceni = False"));
+    return nactiPocet(QStringLiteral("SELECT Count(CelkoveHodnoceni) as Celkem FROM TerminyMereni WHERE ") +
+                      VyberNevyhovujucich().podmienka);
+}
+
+// Each count's query counts exactly the records that its selection's condition keeps: Count(x)
+// leaves out the records where x is NULL, and so does the condition.
+VyberSpotrebicov PocitadloPrehledu::VyberVsetkych()
+{
+    return {QStringLiteral("Všetky spotrebiče"), QStringLiteral("Id IS NOT NULL")};
+}
+
+VyberSpotrebicov PocitadloPrehledu::VyberSTerminomPred(const QDate& datum, const QString& nazov)
+{
+    return {nazov + QStringLiteral(" (termín pred %1)").arg(datum.toString(QStringLiteral("d.M.yyyy"))),
+            QStringLiteral("TerminPristiRev < ") + DatumSQL(datum)};
+}
+
+VyberSpotrebicov PocitadloPrehledu::VyberNevyhovujucich()
+{
+    return {QStringLiteral("Nevyhovujúce"), QStringLiteral("CelkoveHodnoceni = False")};
+}
+
+VyberSpotrebicov PocitadloPrehledu::Vyber(Pocet pocet, const QDate& dnes)
+{
+    switch (pocet) {
+    case Pocet::Celkem:
+        return VyberVsetkych();
+    case Pocet::PoTermine:
+        return VyberSTerminomPred(dnes, QStringLiteral("S prepadnutou revíziou"));
+    case Pocet::DoMesiaca:
+        return VyberSTerminomPred(dnes.addMonths(1), QStringLiteral("S končiacou platnosťou do 1 mesiaca"));
+    case Pocet::Nevyhovujuce:
+        break;
+    }
+    return VyberNevyhovujucich();
 }
 
 QString PocitadloPrehledu::PoznamkaKPoskodeniu()

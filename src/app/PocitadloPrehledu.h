@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VyberSpotrebicov.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -55,6 +57,15 @@ public:
     /// Every figure of the overview, in the overview's order (the owner, the export date, the
     /// four counts, the maker); today's date decides the two date counts.
     UdajePrehledu Spocitaj(const QDate& dnes);
+
+    /// The four counts of the overview.
+    enum class Pocet { Celkem, PoTermine, DoMesiaca, Nevyhovujuce };
+    /// The appliances a count counts, as of today (dnes decides the two date counts).
+    static VyberSpotrebicov Vyber(Pocet pocet, const QDate& dnes);
+    static VyberSpotrebicov VyberVsetkych();
+    /// Due before datum; nazov names the selection, the date is added to it.
+    static VyberSpotrebicov VyberSTerminomPred(const QDate& datum, const QString& nazov = QString());
+    static VyberSpotrebicov VyberNevyhovujucich();
 
     /// The paragraph the damage warning ends with.
     static QString PoznamkaKPoskodeniu();

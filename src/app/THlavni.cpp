@@ -2,6 +2,7 @@
 
 #include "MenuPanel.h"
 #include "Obrazky.h"
+#include "OdkazPoctu.h"
 #include "PlainText.h"
 #include "ValueLabel.h"
 
@@ -124,6 +125,7 @@ void THlavni::vytvorAkce()
     Akce_Napoveda->setShortcutContext(Qt::WindowShortcut);
     Akce_OProgramu = akce("Akce_OProgramu", QStringLiteral("O programe"));
     Akce_Konec = akce("Akce_Konec", QStringLiteral("Koniec"));
+    Akce_PlanRevizi = akce("Akce_PlanRevizi", QStringLiteral("Plán revízií"));
 
     pripojAkce();
 }
@@ -165,6 +167,8 @@ void THlavni::vytvorMenu()
     PMenuPrehledy->addActions({Akce_Sestava01, Akce_Sestava02, Akce_Sestava03});
     PMenuPrehledy->addSeparator();
     PMenuPrehledy->addActions({Akce_Sestava04, Akce_Sestava05, Akce_Sestava06});
+    PMenuPrehledy->addSeparator();
+    PMenuPrehledy->addAction(Akce_PlanRevizi);
 
     PMenuServis = new QMenu(this);
     PMenuServis->setObjectName(QStringLiteral("PMenuServis"));
@@ -286,6 +290,18 @@ void THlavni::vytvorTelo()
         {La_Nevyhovujici, "La_Nevyhovujici2"},
         {La_RevizeVyhotovil, "La_RevizeVyhotovil2"},
     };
+    // Each count opens the browser on the appliances it counts.
+    const std::pair<QLabel*, PocitadloPrehledu::Pocet> odkazy[] = {
+        {La_Spotreb_Celkem, PocitadloPrehledu::Pocet::Celkem},
+        {La_SpotrebPropad, PocitadloPrehledu::Pocet::PoTermine},
+        {La_SpotrebPropadMes, PocitadloPrehledu::Pocet::DoMesiaca},
+        {La_Nevyhovujici, PocitadloPrehledu::Pocet::Nevyhovujuce},
+    };
+    for (const auto& [label, pocet] : odkazy) {
+        auto* odkaz = new OdkazPoctu(label);
+        connect(odkaz, &OdkazPoctu::aktivovany, this, [this, pocet] { OtvorPocet(pocet); });
+    }
+
     for (const auto& [label, nazovPopisku] : popisky) {
         const QLabel* caption = findChild<QLabel*>(QLatin1String(nazovPopisku));
         const QRect navrh = label->geometry();

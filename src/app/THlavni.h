@@ -18,6 +18,7 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class MenuPanel;
+struct VyberSpotrebicov;
 
 /// The main window: the overview of the inspection status under a dark menu bar. It owns the
 /// application's one database connection and the scratch data set that the overview, the
@@ -70,6 +71,12 @@ public:
     void SpustSestavuRozsirenou(const QString& templatePath, const QString& title, const QString& parameters,
                                 std::int32_t variant, DataSet& dataSet);
     void Akce_KonecExecute();
+    /// Opens the data browser modally over owner on a selection of the appliances.
+    void OtvorProhlizec(const VyberSpotrebicov& vyber, QWidget* owner);
+    /// The year's plan of inspections.
+    void Akce_PlanReviziExecute();
+    /// Opens the data browser on the appliances a count of the overview counts.
+    void OtvorPocet(PocitadloPrehledu::Pocet pocet);
 
     // What the data browser reaches through its host.
     Database& Pripojeni() override { return ADOConnection1; }
@@ -107,6 +114,7 @@ public:
     QAction* Akce_Napoveda = nullptr;
     QAction* Akce_OProgramu = nullptr;
     QAction* Akce_Konec = nullptr;
+    QAction* Akce_PlanRevizi = nullptr;
 
     MenuPanel* Panel_Prehledy = nullptr;
     MenuPanel* Panel_Servis = nullptr;
@@ -177,6 +185,8 @@ private:
     QString m_zadanaDatabaze;
     QString m_cestaDatabaze;
     bool m_ukonceniPozadovane = false;
+    /// The day the overview was counted for; its links select as of that day.
+    QDate m_dnesPrehladu;
 };
 
 /// The application's one main window.

@@ -9,6 +9,7 @@
 #include "ExportCommand.h"
 #include "Prehledy.h"
 #include "SaveFileDialog.h"
+#include "TPlanRevizi.h"
 #include "TZobrazeniDat.h"
 #include "Tisk.h"
 
@@ -41,6 +42,7 @@ void THlavni::pripojAkce()
     pripoj(Akce_Napoveda, &THlavni::Akce_NapovedaExecute);
     pripoj(Akce_OProgramu, &THlavni::Akce_OProgramuExecute);
     pripoj(Akce_Konec, &THlavni::Akce_KonecExecute);
+    pripoj(Akce_PlanRevizi, &THlavni::Akce_PlanReviziExecute);
 }
 
 void THlavni::Akce_NapovedaExecute()
@@ -98,6 +100,27 @@ QString THlavni::VerzeTiskovehoModulu()
 void THlavni::Akce_ZobrazeniDatExecute()
 {
     TZobrazeniDat okno(*this, this);
+    okno.exec();
+}
+
+void THlavni::OtvorProhlizec(const VyberSpotrebicov& vyber, QWidget* owner)
+{
+    TZobrazeniDat okno(*this, owner, vyber.nazov, vyber.dotaz());
+    okno.exec();
+}
+
+void THlavni::OtvorPocet(PocitadloPrehledu::Pocet pocet)
+{
+    const QDate dnes = m_dnesPrehladu.isValid() ? m_dnesPrehladu : Clock::currentDate();
+    SpustChranene([&] { OtvorProhlizec(PocitadloPrehledu::Vyber(pocet, dnes), this); });
+}
+
+void THlavni::Akce_PlanReviziExecute()
+{
+    TPlanRevizi okno(ADOConnection1, Clock::currentDate(), La_Majitel->text(),
+                     [this, &okno](const VyberSpotrebicov& vyber) {
+                         SpustChranene([&] { OtvorProhlizec(vyber, &okno); });
+                     });
     okno.exec();
 }
 

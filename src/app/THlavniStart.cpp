@@ -171,12 +171,14 @@ bool THlavni::MaObeTabulky(const QStringList& nazvy)
 
 void THlavni::ObnovPrehled()
 {
-    zobrazPrehled(prehled().Spocitaj(Clock::currentDate()));
+    m_dnesPrehladu = Clock::currentDate();
+    zobrazPrehled(prehled().Spocitaj(m_dnesPrehladu));
 }
 
 void THlavni::nactiPrehled()
 {
-    const QDate dnes = Clock::currentDate();
+    m_dnesPrehladu = Clock::currentDate();
+    const QDate dnes = m_dnesPrehladu;
     if (const auto vysledok = PrehledVPozadi::Nacitaj(m_cestaDatabaze, dnes)) {
         if (!vysledok->poskodenie.isEmpty())
             ZobrazVarovani(QStringLiteral("Upozornenie"), vysledok->poskodenie);

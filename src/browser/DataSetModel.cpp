@@ -34,6 +34,8 @@ DataSetModel::DataSetModel(DataSource* source, QList<Column> columns, QObject* p
         reload();
         endResetModel();
     });
+    connect(source, &DataSource::recordsChanged, this, &DataSetModel::replaceRows);
+    connect(source, &DataSource::recordsAdded, this, &DataSetModel::appendRows);
     connect(source, &DataSource::dataChange, this, &DataSetModel::followCurrentRecord);
     reload();
 }
@@ -79,6 +81,38 @@ void DataSetModel::reload()
     }
     m_rows = set->recordCount();
     m_currentRow = currentRecordRow();
+}
+
+// Rows go and come rather than the model being reset: a reset would also forget the widths the
+// user gave the columns.
+void DataSetModel::replaceRows()
+{
+    DataSet* set = dataSet();
+    const int rows = set && set->isOpen() ? set->recordCount() : 0;
+    const int previousRow = m_currentRow;
+    if (m_rows > 0) {
+        beginRemoveRows(QModelIndex(), 0, m_rows - 1);
+        m_rows = 0;
+        m_currentRow = -1;
+        endRemoveRows();
+    }
+    if (rows > 0) {
+        beginInsertRows(QModelIndex(), 0, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+    m_currentRow = currentRecordRow();
+    if (m_currentRow != previousRow || m_currentRow >= 0)
+        emit currentRowChanged(m_currentRow);
+}
+
+void DataSetModel::appendRows(int first, int last)
+{
+    if (first != m_rows || last < first)
+        return replaceRows();
+    beginInsertRows(QModelIndex(), first, last);
+    m_rows = last + 1;
+    endInsertRows();
 }
 
 int DataSetModel::currentRecordRow() const

@@ -15,9 +15,9 @@ class DataSource;
 /// cell is read from the data set when a view asks for it, so a million records cost nothing
 /// until they are painted.
 ///
-/// The model follows the data set by itself (layout changes reset it, data changes move the
-/// current row); the current row is reported as the vertical header's decoration, which is the
-/// table grid's record indicator.
+/// The model follows the data set by itself (layout changes reset it, a new order or filter
+/// replaces the rows, data changes move the current row); the current row is reported as the vertical
+/// header's decoration, which is the table grid's record indicator.
 class DataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -50,6 +50,8 @@ signals:
 
 private:
     void reload();
+    void replaceRows();
+    void appendRows(int first, int last);
     void followCurrentRecord();
     int currentRecordRow() const;
 

@@ -2,6 +2,7 @@
 
 #include "ActionButton.h"
 #include "BrowserIcons.h"
+#include "BusyCursor.h"
 #include "Chranene.h"
 #include "DBGrid.h"
 #include "DataError.h"
@@ -9,6 +10,7 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "Dialogy.h"
+#include "FiltrTabulky.h"
 #include "OknoNaObrazovce.h"
 #include "ProhlizecHost.h"
 
@@ -86,10 +88,14 @@ QLabel* popisek(QWidget* parent, const QString& name, const QString& caption, co
 
 } // namespace
 
-TZobrazeniDat::TZobrazeniDat(ProhlizecHost& host, QWidget* owner) : QDialog(owner), m_host(host)
+TZobrazeniDat::TZobrazeniDat(ProhlizecHost& host, QWidget* owner, const QString& nazovVyberu,
+                             const QString& dotaz)
+    : QDialog(owner), m_host(host),
+      m_dotaz(dotaz.isEmpty() ? QStringLiteral("SELECT * FROM TerminyMereni") : dotaz)
 {
     setObjectName(QStringLiteral("ZobrazeniDat"));
-    setWindowTitle(QStringLiteral("Celkové hodnotenie"));
+    setWindowTitle(nazovVyberu.isEmpty() ? QStringLiteral("Celkové hodnotenie")
+                                         : QStringLiteral("Celkové hodnotenie – ") + nazovVyberu);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     QFont pismo(QStringLiteral("Tahoma"));
@@ -266,11 +272,52 @@ void TZobrazeniDat::vytvorTabulku()
     stranka->setObjectName(QStringLiteral("Tabulka"));
     Notebook1->addWidget(stranka);
 
+    Panel_Filtr = new FiltrTabulky(ADODataSet1, stranka);
+
     DBGrid1 = new DBGrid(DataSource1, {}, stranka);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setIndicator(true);
     DBGrid1->setShowGrid(true);
+    QHeaderView* nazvy = DBGrid1->horizontalHeader();
+    nazvy->setSectionsClickable(true);
+    nazvy->setSortIndicatorShown(false);
+    connect(nazvy, &QHeaderView::sectionClicked, this,
+            [this](int column) { SpustChranene([this, column] { ZoradPodlaStlpca(column); }); });
+}
+
+void TZobrazeniDat::ZoradPodlaStlpca(int column)
+{
+    const int field = DBGrid1->dataModel()->fieldOf(column);
+    if (field < 0 || !ADODataSet1->isOpen())
+        return;
+    int podla = field;
+    bool zostupne = false;
+    if (ADODataSet1->sortField() == field) {
+        if (ADODataSet1->sortDescending())
+            podla = -1;
+        else
+            zostupne = true;
+    }
+    QHeaderView* nazvy = DBGrid1->horizontalHeader();
+    {
+        BusyCursor busy;
+        try {
+            ADODataSet1->setSort(podla, zostupne);
+        } catch (...) {
+            nazvy->setSortIndicatorShown(ADODataSet1->sortField() >= 0);
+            throw;
+        }
+    }
+    // The header turns its indicator on a click by itself; it is set here from the data set.
+    nazvy->setSortIndicatorShown(podla >= 0);
+    if (podla >= 0)
+        nazvy->setSortIndicator(column, zostupne ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TZobrazeniDat::dokonciFilter()
+{
+    Panel_Filtr->dokonci();
 }
 
 void TZobrazeniDat::nastavPoradiTabulatoru()
@@ -285,6 +332,7 @@ void TZobrazeniDat::nastavPoradiTabulatoru()
             formular.append(Tl_VypisZaznamu);
     }
     QList<QWidget*> vse = horni + formular;
+    vse.append(Panel_Filtr->Ed_Filtr);
     vse.append(DBGrid1);
     for (qsizetype i = 1; i < vse.size(); ++i)
         setTabOrder(vse.at(i - 1), vse.at(i));
@@ -332,7 +380,9 @@ void TZobrazeniDat::umistiPrvky()
     PanelSpodni->setGeometry(0, h - VyskaPanelu, w, VyskaPanelu);
     Notebook1->setGeometry(0, VyskaPanelu, w, h - 2 * VyskaPanelu);
     DBGrid2->resize(DBGrid2->width(), Notebook1->height() - DBGrid2->y() - OkrajPodSeznamem);
-    DBGrid1->setGeometry(0, 0, Notebook1->width(), Notebook1->height());
+    Panel_Filtr->setGeometry(0, 0, Notebook1->width(), FiltrTabulky::Vyska);
+    DBGrid1->setGeometry(0, FiltrTabulky::Vyska, Notebook1->width(),
+                         Notebook1->height() - FiltrTabulky::Vyska);
 }
 
 void TZobrazeniDat::FormCreate()
@@ -344,7 +394,7 @@ void TZobrazeniDat::FormCreate()
 
     if (ADODataSet1->isOpen())
         ADODataSet1->close();
-    ADODataSet1->setCommandText(QStringLiteral("SELECT * FROM TerminyMereni"));
+    ADODataSet1->setCommandText(m_dotaz);
     // Counting a million rows takes a while: aside, the windows painting meanwhile.
     ADODataSet1->openAside();
 

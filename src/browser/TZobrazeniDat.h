@@ -9,6 +9,7 @@ class ActionButton;
 class DBGrid;
 class DataSet;
 class DataSource;
+class FiltrTabulky;
 class ProhlizecHost;
 class QAction;
 class QLabel;
@@ -33,7 +34,10 @@ class TZobrazeniDat : public QDialog
 public:
     /// Creates the window and opens its data set on the host's connection. When the data set
     /// cannot be opened the error is reported and the window is still usable, with nothing in it.
-    TZobrazeniDat(ProhlizecHost& host, QWidget* owner = nullptr);
+    /// Without a query the window shows every appliance; with one (a selection of them, such as
+    /// the overdue ones), its records, and the selection's name after the caption.
+    TZobrazeniDat(ProhlizecHost& host, QWidget* owner = nullptr, const QString& nazovVyberu = QString(),
+                  const QString& dotaz = QString());
     ~TZobrazeniDat() override;
 
     /// The name of a data-type code in the table properties listing; "nezjištěno" for a code
@@ -59,6 +63,8 @@ public:
     QStackedWidget* Notebook1 = nullptr;
     DBGrid* DBGrid1 = nullptr;
     DBGrid* DBGrid2 = nullptr;
+    /// The filter bar above the table grid.
+    FiltrTabulky* Panel_Filtr = nullptr;
 
     ActionButton* Tl_Prepinac = nullptr;
     ActionButton* Tl_Hledat = nullptr;
@@ -133,6 +139,9 @@ public:
     void Akce_VypisZaznamuExecute();
 
     void DataSource1DataChange();
+    /// A click on the table grid's title of a column: sorts by it, descending when it already
+    /// sorts by it ascending, and in the table's own order after descending.
+    void ZoradPodlaStlpca(int column);
 
 public slots:
     void done(int result) override;
@@ -162,9 +171,12 @@ private:
     void FormShow();
     void FormClose();
     void obnovPole();
+    /// The commands that read every record wait for the filter's search to complete.
+    void dokonciFilter();
     QAction* akce(const char* name, const QString& caption, void (TZobrazeniDat::*handler)());
 
     ProhlizecHost& m_host;
+    QString m_dotaz;
     /// The surface that holds the panels and the notebook (see vytvorPlochu).
     QWidget* m_plocha = nullptr;
     QList<VazanePole> m_pole;

@@ -76,6 +76,7 @@ void TZobrazeniDat::Akce_VpredExecute()
 
 void TZobrazeniDat::Akce_NaKonecExecute()
 {
+    dokonciFilter();
     ADODataSet1->last();
 }
 
@@ -97,11 +98,13 @@ void TZobrazeniDat::Akce_StornoExecute()
 
 void TZobrazeniDat::Akce_HledatExecute()
 {
+    dokonciFilter();
     m_host.Hledat(*ADODataSet1);
 }
 
 void TZobrazeniDat::Akce_TiskTabulkyExecute()
 {
+    dokonciFilter();
     m_host.SpustSestavuStandard(m_host.CestaAplikaceHost() + QStringLiteral("Ses/") +
                                     QStringLiteral("Sestava02.fr3"),
                                 QStringLiteral("Přehled spotřebičů"), QString(), *ADODataSet1);
@@ -109,6 +112,7 @@ void TZobrazeniDat::Akce_TiskTabulkyExecute()
 
 void TZobrazeniDat::Akce_ExportExecute()
 {
+    dokonciFilter();
     if (!ADODataSet1->isOpen()) {
         ZobrazInfo(QStringLiteral("Nie je otvorený dataset..."));
         return;

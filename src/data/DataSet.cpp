@@ -59,7 +59,8 @@ void DataSet::open()
         throw DataError(QStringLiteral("Dataset nemá nastavené pripojenie k databáze."));
     m_result = m_database->execute(m_commandText);
     m_formatter = std::make_unique<ValueFormatter>();
-    m_row = m_result->rowCount() > 0 ? 0 : -1;
+    m_view = RecordView(m_result->rowCount());
+    m_row = m_view.count() > 0 ? 0 : -1;
     m_eof = m_bof = m_row < 0;
     emit layoutChange();
     notify();
@@ -92,7 +93,8 @@ void DataSet::openAside()
     m_ownConnection = std::move(own);
     m_result = std::move(result);
     m_formatter = std::make_unique<ValueFormatter>();
-    m_row = m_result->rowCount() > 0 ? 0 : -1;
+    m_view = RecordView(m_result->rowCount());
+    m_row = m_view.count() > 0 ? 0 : -1;
     m_eof = m_bof = m_row < 0;
     emit layoutChange();
     notify();
@@ -103,6 +105,7 @@ void DataSet::close()
     if (!isOpen())
         return;
     m_result.reset();
+    m_view = RecordView();
     m_ownConnection.reset();
     m_row = -1;
     m_eof = m_bof = true;
@@ -131,7 +134,7 @@ void DataSet::moveTo(int row)
 void DataSet::first()
 {
     requireOpen();
-    if (m_result->rowCount() == 0) {
+    if (m_view.count() == 0) {
         m_eof = m_bof = true;
         notify();
         return;
@@ -142,18 +145,18 @@ void DataSet::first()
 void DataSet::last()
 {
     requireOpen();
-    if (m_result->rowCount() == 0) {
+    if (m_view.count() == 0) {
         m_eof = m_bof = true;
         notify();
         return;
     }
-    moveTo(m_result->rowCount() - 1);
+    moveTo(m_view.count() - 1);
 }
 
 void DataSet::next()
 {
     requireOpen();
-    if (m_row >= 0 && m_row + 1 < m_result->rowCount()) {
+    if (m_row >= 0 && m_row + 1 < m_view.count()) {
         moveTo(m_row + 1);
         return;
     }
@@ -179,7 +182,7 @@ void DataSet::prior()
 int DataSet::recordCount() const
 {
     requireOpen();
-    return m_result->rowCount();
+    return m_view.count();
 }
 
 int DataSet::recNo() const
@@ -191,7 +194,7 @@ int DataSet::recNo() const
 void DataSet::setRecNo(int recNo)
 {
     requireOpen();
-    const int count = m_result->rowCount();
+    const int count = m_view.count();
     if (count == 0)
         return;
     moveTo(std::clamp(recNo, 1, count) - 1);
@@ -226,7 +229,7 @@ Value DataSet::value(int field) const
     fieldDef(field);
     if (m_row < 0)
         return Value();
-    return QueryErrors::guarded([&] { return m_result->value(m_row, field); });
+    return QueryErrors::guarded([&] { return m_result->value(m_view.row(m_row), field); });
 }
 
 QString DataSet::text(int field) const
@@ -313,9 +316,9 @@ bool DataSet::boolByName(const QString& name) const
 Value DataSet::valueAt(int row, int field) const
 {
     fieldDef(field);
-    if (row < 0 || row >= m_result->rowCount())
+    if (row < 0 || row >= m_view.count())
         throw DataError(QStringLiteral("Záznam číslo %1 v datasete neexistuje.").arg(row + 1));
-    return QueryErrors::guarded([&] { return m_result->value(row, field); });
+    return QueryErrors::guarded([&] { return m_result->value(m_view.row(row), field); });
 }
 
 QString DataSet::textAt(int row, int field) const
@@ -337,10 +340,80 @@ void DataSet::readTexts(int first, int end, std::span<const int> fields, TextFor
     for (const int field : fields)
         fieldDef(field);
     first = std::max(first, 0);
-    end = std::min(end, m_result->rowCount());
+    end = std::min(end, m_view.count());
     if (first >= end)
         return;
-    QueryErrors::guarded([&] { m_result->readTexts(first, end, fields, form, *m_formatter, visit); });
+    if (m_view.sortField() < 0 && m_view.filterText().isEmpty()) {
+        QueryErrors::guarded([&] { m_result->readTexts(first, end, fields, form, *m_formatter, visit); });
+        return;
+    }
+    // Sorted or filtered: the records are where the view puts them, read one by one.
+    std::vector<QString> texts(fields.size());
+    std::vector<QStringView> views(fields.size());
+    for (int position = first; position < end; ++position) {
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            texts[k] =
+                form == TextForm::Value ? textAt(position, fields[k]) : displayTextAt(position, fields[k]);
+            views[k] = texts[k];
+        }
+        if (!visit(position, views))
+            return;
+    }
+}
+
+void DataSet::setSort(int field, bool descending)
+{
+    requireOpen();
+    if (field >= m_result->fieldCount())
+        throw fieldOutOfRange(field);
+    const int current = m_row >= 0 ? m_view.row(m_row) : -1;
+    m_view.sort(*m_result, field, descending);
+    viewChanged(current);
+}
+
+void DataSet::setFilter(const QString& text)
+{
+    requireOpen();
+    const int current = m_row >= 0 ? m_view.row(m_row) : -1;
+    m_view.setFilter(text);
+    // With a filter the first match is current, as the user looks for it; without one the record
+    // the user was on stays.
+    viewChanged(m_view.filterText().isEmpty() ? current : -1);
+}
+
+void DataSet::viewChanged(int currentRow)
+{
+    const int position = currentRow >= 0 ? m_view.position(currentRow) : -1;
+    m_row = position >= 0 ? position : (m_view.count() > 0 ? 0 : -1);
+    m_eof = m_bof = m_row < 0;
+    emit recordsChanged();
+    notify();
+}
+
+bool DataSet::searchFilter(int milliseconds)
+{
+    if (!filtering())
+        return true;
+    const ValueFormatter formatter; // the display texts of the user's locale, as the views show them
+    const int before = m_view.count();
+    m_view.search(*m_result, formatter, qint64(milliseconds) * 1000000);
+    const int after = m_view.count();
+    if (after > before) {
+        emit recordsAdded(before, after - 1);
+        if (m_row < 0) {
+            m_row = 0;
+            m_eof = m_bof = false;
+        }
+        // The number of records changed: the views' counters follow.
+        notify();
+    }
+    return !m_view.searching();
+}
+
+void DataSet::completeFilter()
+{
+    while (!searchFilter(1000)) {
+    }
 }
 
 DataSet::Bookmark DataSet::bookmark() const
@@ -352,9 +425,9 @@ DataSet::Bookmark DataSet::bookmark() const
 void DataSet::gotoBookmark(Bookmark bookmark)
 {
     requireOpen();
-    if (bookmark == -1 && m_result->rowCount() == 0)
+    if (bookmark == -1 && m_view.count() == 0)
         return;
-    if (bookmark < 0 || bookmark >= m_result->rowCount())
+    if (bookmark < 0 || bookmark >= m_view.count())
         throw DataError(QStringLiteral("Záznam sa nenašiel."));
     moveTo(bookmark);
 }

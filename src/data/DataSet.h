@@ -2,6 +2,7 @@
 
 #include "FieldType.h"
 #include "RecordTexts.h"
+#include "RecordView.h"
 #include "Value.h"
 
 #include <QObject>
@@ -17,6 +18,10 @@ class ValueFormatter;
 /// Rows are fetched from the file on demand, so a data set over a million rows opens quickly
 /// and costs little memory. Every operation that needs an open data set throws DataError when
 /// it is closed; reading fields of an empty data set gives NULL (empty text, 0, false).
+///
+/// Like an ADO recordset, it can be sorted by a field and filtered without changing its command:
+/// records, record numbers, moves and bookmarks then follow the sorted and filtered order, so
+/// everything that reads the data set (views, exports, reports) sees what the user sees.
 class DataSet : public QObject
 {
     Q_OBJECT
@@ -91,6 +96,30 @@ public:
     /// DataError; visit may stop the walk by returning false.
     void readTexts(int first, int end, std::span<const int> fields, TextForm form,
                    const RecordTextVisitor& visit) const;
+    /// Orders the records by one field (from 0) as ORDER BY would: text by the locale's collation
+    /// ignoring letter case, NULL first, descending the exact reverse; -1 gives back the
+    /// command's own order. The current record stays current. Emits recordsChanged. Throws
+    /// DataError when a value cannot be read; the order is then unchanged.
+    void setSort(int field, bool descending = false);
+    int sortField() const { return m_view.sortField(); }
+    bool sortDescending() const { return m_view.sortDescending(); }
+
+    /// Keeps only the records in which some field's display text contains text, ignoring letter
+    /// case and diacritics; an empty text shows every record again. Emits recordsChanged. The
+    /// records are searched by searchFilter() in steps: until the search is complete the data set
+    /// holds the matches found so far, and the first match becomes current as soon as it is
+    /// found. Without a filter the current record stays current.
+    void setFilter(const QString& text);
+    const QString& filter() const { return m_view.filterText(); }
+    /// True while records are left to search for the filter.
+    bool filtering() const { return isOpen() && m_view.searching(); }
+    /// Searches on for about `milliseconds`; emits recordsAdded for the matches found, then
+    /// dataChange. Returns true when the search is complete.
+    bool searchFilter(int milliseconds);
+    /// Completes the search for the filter.
+    void completeFilter();
+    /// The share of the records searched for the filter, 0 to 1.
+    double filterProgress() const { return m_view.progress(); }
 
     Bookmark bookmark() const;
     void gotoBookmark(Bookmark bookmark);
@@ -106,6 +135,10 @@ signals:
     void dataChange();
     /// The data set was opened or closed: columns and rows are new.
     void layoutChange();
+    /// Same columns, other records: the order or the filter changed. dataChange follows.
+    void recordsChanged();
+    /// The filter's search found records first to last (positions from 0), added at the end.
+    void recordsAdded(int first, int last);
 
 private:
     void requireOpen() const;
@@ -114,11 +147,15 @@ private:
 
     Database* m_database = nullptr;
     QString m_commandText;
+    /// Records whose view changed: the current one kept where it can be, views told.
+    void viewChanged(int currentRow);
+
     /// The connection openAside() made; declared before the result, which reads through it.
     std::unique_ptr<Database> m_ownConnection;
     std::shared_ptr<ResultSet> m_result;
     /// Made once per opening: the texts of a million values need no locale of their own.
     std::unique_ptr<ValueFormatter> m_formatter;
+    RecordView m_view;
     int m_row = -1; ///< current row from 0, -1 when empty
     bool m_eof = true;
     bool m_bof = true;

@@ -5,7 +5,7 @@
 
 #include "DataSet.h"
 
-/// Joins a data set to its data-bound views and relays its data-change notification.
+/// Joins a data set to its data-bound views and relays its notifications.
 class DataSource : public QObject
 {
     Q_OBJECT
@@ -20,6 +20,8 @@ public:
         if (m_dataSet) {
             connect(m_dataSet, &DataSet::dataChange, this, &DataSource::dataChange);
             connect(m_dataSet, &DataSet::layoutChange, this, &DataSource::layoutChange);
+            connect(m_dataSet, &DataSet::recordsChanged, this, &DataSource::recordsChanged);
+            connect(m_dataSet, &DataSet::recordsAdded, this, &DataSource::recordsAdded);
         }
     }
     DataSet* dataSet() const { return m_dataSet; }
@@ -27,6 +29,8 @@ public:
 signals:
     void dataChange();
     void layoutChange();
+    void recordsChanged();
+    void recordsAdded(int first, int last);
 
 private:
     QPointer<DataSet> m_dataSet;

@@ -9,6 +9,9 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +88,59 @@ bool ExportFile::open()
     return true;
 }
 
+bool ExportFile::openPath()
+{
+    const QString shownName = QDir::toNativeSeparators(m_fileName);
+    const auto fail = [&](const QString& reason) {
+        m_error = QStringLiteral("Súbor „%1“ sa nepodarilo vytvoriť: %2").arg(shownName, reason);
+        return false;
+    };
+
+    const QFileInfo target(m_fileName);
+    QString folder = target.absolutePath();
+    mode_t mode = 0;
+    switch (targetKind(m_fileName)) {
+    case TargetKind::Directory:
+        return fail(TextChybySystemu(EISDIR));
+    case TargetKind::OtherSpecial:
+        return fail(QStringLiteral("nie je to obyčajný súbor"));
+    case TargetKind::CharacterDevice: {
+        QFile device(m_fileName);
+        if (!device.open(QIODevice::WriteOnly))
+            return fail(device.errorString());
+        m_targetIsDevice = true;
+        folder = QDir::tempPath();
+        break;
+    }
+    case TargetKind::RegularFile: {
+        if (::access(QFile::encodeName(m_fileName).constData(), W_OK) != 0)
+            return fail(TextChybySystemu(errno));
+        struct stat info;
+        if (::stat(QFile::encodeName(m_fileName).constData(), &info) == 0)
+            mode = info.st_mode & 07777;
+        break;
+    }
+    case TargetKind::Absent: {
+        // A new file gets what the user's umask allows, as any other file the program creates.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+        break;
+    }
+    }
+
+    // A short name of its own: the target's name may be as long as a name can be.
+    QByteArray name = QFile::encodeName(folder + QStringLiteral("/.kontrolnik-export-XXXXXX"));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(TextChybySystemu(errno));
+    if (mode != 0)
+        ::fchmod(fd, mode);
+    ::close(fd);
+    m_temporaryPath = QFile::decodeName(name);
+    return true;
+}
+
 QIODevice& ExportFile::device()
 {
     Q_ASSERT(m_saveFile || m_deviceFile);
@@ -95,6 +151,38 @@ QIODevice& ExportFile::device()
 
 bool ExportFile::commit()
 {
+    if (!m_temporaryPath.isEmpty()) {
+        const QByteArray from = QFile::encodeName(m_temporaryPath);
+        bool ok = true;
+        if (m_targetIsDevice) {
+            QFile source(m_temporaryPath);
+            QFile device(m_fileName);
+            ok =
+                source.open(QIODevice::ReadOnly) && device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+            while (ok && !source.atEnd()) {
+                const QByteArray block = source.read(1 << 20);
+                ok = !block.isEmpty() && device.write(block) == block.size();
+            }
+            if (!ok)
+                setWriteError(device.error() != QFileDevice::NoError ? device.errorString()
+                                                                     : source.errorString());
+        } else {
+            // On the disk before it takes the target's name, so that a crash leaves the old file
+            // or the whole new one.
+            const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fsync(fd) != 0 ||
+                ::rename(from.constData(), QFile::encodeName(m_fileName).constData()) != 0) {
+                ok = false;
+                setWriteError(TextChybySystemu(errno));
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        if (!ok || m_targetIsDevice)
+            ::unlink(from.constData());
+        m_temporaryPath.clear();
+        return ok;
+    }
     if (m_deviceFile) {
         m_deviceFile->close();
         const bool ok = m_deviceFile->error() == QFileDevice::NoError;
@@ -117,6 +205,10 @@ bool ExportFile::commit()
 
 void ExportFile::discard()
 {
+    if (!m_temporaryPath.isEmpty()) {
+        ::unlink(QFile::encodeName(m_temporaryPath).constData());
+        m_temporaryPath.clear();
+    }
     if (m_saveFile) {
         m_saveFile->cancelWriting();
         m_saveFile.reset(); // removes the temporary file

@@ -23,6 +23,14 @@ public:
     bool open();
     /// The open device (only after a successful open()).
     QIODevice& device();
+
+    /// For a writer that creates its file by name (a library): an empty temporary file in the
+    /// target's folder, to be written at path() and put in the target's place by commit(). For a
+    /// character device the temporary file is in the system's temporary folder and commit()
+    /// copies it to the device. False, with errorString(), when it cannot be created.
+    bool openPath();
+    /// The file a writer writes after openPath().
+    QString path() const { return m_temporaryPath; }
     /// Finishes the file. False, with errorString(), when it could not be written; the target is
     /// then left as it was.
     bool commit();
@@ -39,5 +47,7 @@ private:
     QString m_fileName;
     std::unique_ptr<QSaveFile> m_saveFile;
     std::unique_ptr<QFile> m_deviceFile;
+    QString m_temporaryPath; ///< openPath(): the file written, until commit() or discard()
+    bool m_targetIsDevice = false;
     QString m_error;
 };

@@ -126,6 +126,7 @@ void TestMainWindow::actions_data()
     QTest::newRow("help") << u"Akce_Napoveda"_qs << u"Nápoveda"_qs;
     QTest::newRow("about") << u"Akce_OProgramu"_qs << u"O programe"_qs;
     QTest::newRow("end") << u"Akce_Konec"_qs << u"Koniec"_qs;
+    QTest::newRow("plan") << u"Akce_PlanRevizi"_qs << u"Plán revízií"_qs;
 }
 
 void TestMainWindow::actions()
@@ -148,9 +149,11 @@ void TestMainWindow::menus()
             names << (a->isSeparator() ? u"-"_qs : a->objectName());
         return names;
     };
+    // The year's plan after the six reports.
     QCOMPARE(entries("PMenuPrehledy"),
              (QStringList{u"Akce_Sestava01"_qs, u"Akce_Sestava02"_qs, u"Akce_Sestava03"_qs, u"-"_qs,
-                          u"Akce_Sestava04"_qs, u"Akce_Sestava05"_qs, u"Akce_Sestava06"_qs}));
+                          u"Akce_Sestava04"_qs, u"Akce_Sestava05"_qs, u"Akce_Sestava06"_qs, u"-"_qs,
+                          u"Akce_PlanRevizi"_qs}));
     QCOMPARE(entries("PMenuServis"),
              (QStringList{u"Akce_ZobrazeniDat"_qs, u"-"_qs, u"Akce_UdajeOZhotoviteliRevizi"_qs}));
     QCOMPARE(entries("PMenuNapoveda"), (QStringList{u"Akce_Napoveda"_qs, u"-"_qs, u"Akce_OProgramu"_qs}));
@@ -376,12 +379,14 @@ void TestMainWindow::tabAndArrowsAlongTheBar()
     for (MenuPanel* p : {k.w.Panel_Prehledy, k.w.Panel_Servis, k.w.Panel_Napoveda, k.w.Panel_Konec})
         QVERIFY(!p->hasKeyboardFocus());
     QList<QWidget*> order;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &k.w, Qt::Key_Tab);
         order << QApplication::focusWidget();
     }
-    QCOMPARE(order,
-             (QList<QWidget*>{k.w.Panel_Servis, k.w.Panel_Napoveda, k.w.Panel_Konec, k.w.Panel_Prehledy}));
+    // After the bar, the four counts of the overview, which open their appliances.
+    QCOMPARE(order, (QList<QWidget*>{k.w.Panel_Servis, k.w.Panel_Napoveda, k.w.Panel_Konec,
+                                     k.w.La_Spotreb_Celkem, k.w.La_SpotrebPropad, k.w.La_SpotrebPropadMes,
+                                     k.w.La_Nevyhovujici, k.w.Panel_Prehledy}));
     QVERIFY(k.w.Panel_Prehledy->hasKeyboardFocus());
     QTest::keyClick(k.w.Panel_Prehledy, Qt::Key_Left);
     QCOMPARE(QApplication::focusWidget(), k.w.Panel_Konec);

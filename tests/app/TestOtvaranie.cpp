@@ -19,7 +19,7 @@
 #include <QUrl>
 
 #include <atomic>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -215,7 +215,7 @@ void TestOtvaranie::pustenySubor()
     ProgramFolder folder("app_prazdna");
     QTemporaryDir inde;
     const QString cesta = kopia("app_prehled", inde.filePath(QStringLiteral("iná databáza.mdb")));
-    auto den = std::make_unique<PinnedClock>(QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
+    std::optional<PinnedClock> hodiny(std::in_place, QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
     THlavni window(folder.path());
     QSignalSpy otvorene(&window, &THlavni::databazeOtevrena);
     window.FormCreate();
@@ -235,7 +235,7 @@ void TestOtvaranie::pustenySubor()
     QVERIFY(!window.Im_Vystraha1->isHidden());
     QCOMPARE(otvorene.count(), 2);
     QCOMPARE(otvorene.last().first().toString(), cesta);
-    den.reset();
+    hodiny.reset();
 
     // A folder, or two files at once, is not taken.
     QMimeData data;

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -203,7 +204,7 @@ private:
     QString m_demo;
     QTemporaryDir m_slozka;
     QPalette m_svetla;
-    std::unique_ptr<PinnedClock> m_den;
+    std::optional<PinnedClock> m_hodiny;
 };
 
 void TestVzhled::initTestCase()
@@ -219,12 +220,12 @@ void TestVzhled::initTestCase()
 
 void TestVzhled::init()
 {
-    m_den = std::make_unique<PinnedClock>(QDateTime(QDate(2026, 1, 16), QTime(12, 0)));
+    m_hodiny.emplace(QDateTime(QDate(2026, 1, 16), QTime(12, 0)));
 }
 
 void TestVzhled::cleanup()
 {
-    m_den.reset();
+    m_hodiny.reset();
     QApplication::setPalette(m_svetla);
     Aplikace::PouzijSystemovePismo(QFont(QStringLiteral("Sans Serif"), 9));
     Aplikace::NastavPisma();
@@ -328,6 +329,7 @@ void TestVzhled::okna()
                    3);
     });
     pozri([&] { hlavni.Akce_UdajeOZhotoviteliRevizi->trigger(); });
+    pozri([&] { hlavni.Akce_PlanRevizi->trigger(); });
 
     {
         TZobrazeniDat prehliadac(hlavni, &hlavni);

@@ -2,6 +2,7 @@
 #include "BrowserTest.h"
 #include "DBGrid.h"
 #include "DataSet.h"
+#include "FiltrTabulky.h"
 
 #include <QAction>
 #include <QApplication>
@@ -273,7 +274,10 @@ void TestZobrazeniDatRozvrzeni::resizing()
     QCOMPARE(m_okno->Ed_Poznamka->geometry(), QRect(280, 280, 424, 21));
     QCOMPARE(m_okno->Tl_VypisZaznamu->geometry(), QRect(280, 384, 75, 25));
     m_okno->Akce_Prepinac->trigger();
-    QCOMPARE(m_okno->DBGrid1->geometry(), QRect(QPoint(0, 0), m_okno->Notebook1->size()));
+    // The table grid fills its page under the filter bar, which spans the page's width.
+    const int filtr = FiltrTabulky::Vyska;
+    QCOMPARE(m_okno->Panel_Filtr->geometry(), QRect(0, 0, vysledek.width(), filtr));
+    QCOMPARE(m_okno->DBGrid1->geometry(), QRect(0, filtr, vysledek.width(), 425 + dy - filtr));
     QCOMPARE(m_okno->Notebook1->size(), QSize(vysledek.width(), 425 + dy));
 }
 

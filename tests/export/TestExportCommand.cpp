@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "Export1.h"
 #include "ExportCommand.h"
 #include "ExportError.h"
@@ -31,6 +32,8 @@ private slots:
     void overwriteQuestion();
     void writerErrors_data();
     void writerErrors();
+    void newFormats_data();
+    void newFormats();
     void remembersConfirmedType();
     void missingFolderGivesDialogBack();
     void longExportConfirmed_data();
@@ -43,7 +46,10 @@ private:
 namespace {
 
 const QString DefaultName = QStringLiteral("OmnoraExportDat");
-const QStringList Filters{QStringLiteral("Dokument XML (*.xml)"), QStringLiteral("Database CSV (*.csv)")};
+// The two formats of old first, in their order; the calendar and the spreadsheet after them.
+const QStringList Filters{QStringLiteral("Dokument XML (*.xml)"), QStringLiteral("Database CSV (*.csv)"),
+                          QStringLiteral("Kalendár iCalendar (*.ics)"),
+                          QStringLiteral("Zošit Excel (*.xlsx)")};
 const QString OverwriteText =
     QStringLiteral("Súbor s týmto menom na určenej ceste už existuje. Chcete súbor prepísať?");
 
@@ -119,6 +125,13 @@ void TestExportCommand::fixExtension_data()
     QTest::newRow("name that is only an extension")
         << QStringLiteral("/home/u/.xml") << csv << QStringLiteral("/home/u/.csv");
     QTest::newRow("relative name") << QStringLiteral("report") << xml << QStringLiteral("report.xml");
+    const QString xlsx = QStringLiteral(".xlsx");
+    QTest::newRow("spreadsheet, old extension replaced")
+        << QStringLiteral("/home/u/report.xls") << xlsx << QStringLiteral("/home/u/report.xlsx");
+    QTest::newRow("spreadsheet, upper case kept")
+        << QStringLiteral("/home/u/Report.XLSX") << xlsx << QStringLiteral("/home/u/Report.XLSX");
+    QTest::newRow("calendar, appended") << QStringLiteral("/home/u/revizie") << QStringLiteral(".ics")
+                                        << QStringLiteral("/home/u/revizie.ics");
 }
 
 void TestExportCommand::fixExtension()
@@ -304,6 +317,8 @@ void TestExportCommand::writerErrors_data()
     QTest::addColumn<int>("type");
     QTest::newRow("csv: passed on to the caller") << int(ExportCommand::TypCsv);
     QTest::newRow("xml: reported by the writer") << int(ExportCommand::TypXml);
+    QTest::newRow("calendar: passed on to the caller") << int(ExportCommand::TypIcs);
+    QTest::newRow("spreadsheet: passed on to the caller") << int(ExportCommand::TypXlsx);
 }
 
 void TestExportCommand::writerErrors()
@@ -336,8 +351,8 @@ void TestExportCommand::writerErrors()
     QCOMPARE(driver.pending(), 0);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.messages.join(u'|')));
     QCOMPARE(driver.messages.value(0), OverwriteText);
-    if (type == ExportCommand::TypCsv) {
-        QVERIFY2(thrown.contains(QStringLiteral("report.csv")), qPrintable(thrown));
+    if (type != ExportCommand::TypXml) {
+        QVERIFY2(thrown.contains(QStringLiteral("report") + pripona), qPrintable(thrown));
         QCOMPARE(driver.messages.size(), 1);
     } else {
         QVERIFY(thrown.isEmpty());
@@ -345,6 +360,54 @@ void TestExportCommand::writerErrors()
         QVERIFY(driver.messages.at(1).startsWith(QStringLiteral("XML dokument se nepodařilo vytvořit: \n")));
     }
     QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("report") + pripona});
+}
+
+void TestExportCommand::newFormats_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("begins");
+
+    QTest::newRow("calendar, extension replaced")
+        << int(ExportCommand::TypIcs) << QStringLiteral("revizie.txt") << QStringLiteral("revizie.ics")
+        << QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
+    QTest::newRow("spreadsheet, extension appended")
+        << int(ExportCommand::TypXlsx) << QStringLiteral("zoznam") << QStringLiteral("zoznam.xlsx")
+        << QByteArray("PK\x03\x04");
+}
+
+// The calendar and the spreadsheet chosen in the dialog: the extension fixed, the file written
+// through a temporary file (nothing else is left in the folder), the type remembered.
+void TestExportCommand::newFormats()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, begins);
+
+    const QDateTime stamp(QDate(2024, 1, 31), QTime(9, 15), Qt::UTC);
+    const PinnedClock clock(stamp);
+    QTemporaryDir folder;
+    OpenTable open(QStringLiteral("TerminyMereni"),
+                   QStringLiteral(KONTROLNIK_FIXTURE_DIR "/features_terminy.mdb"));
+    QFileDialog dialog;
+    ModalDriver driver;
+    driver.onFileDialog(choose(folder.path(), typed, type));
+    ExportCommand::run(dialog, open.dataSet(), DefaultName);
+
+    QCOMPARE(driver.pending(), 0);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.messages.join(u'|')));
+    QCOMPARE(folderEntries(folder.path()), QStringList{written});
+    const QByteArray bytes = readFile(folder.filePath(written));
+    QVERIFY2(bytes.startsWith(begins), bytes.left(40).constData());
+    if (type == ExportCommand::TypIcs) {
+        const QString reference = folder.filePath(QStringLiteral("reference"));
+        ExportDoICS(open.dataSet(), reference, stamp, ExportCommand::uidScope(open.dataSet()));
+        QCOMPARE(bytes, readFile(reference));
+        QVERIFY(bytes.contains("DTSTAMP:20240131T091500Z\r\n"));
+    }
+    QCOMPARE(ExportCommand::rememberedType(dialog), type);
 }
 
 void TestExportCommand::remembersConfirmedType()

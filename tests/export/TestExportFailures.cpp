@@ -18,7 +18,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-// Both writers when the file cannot be written: the error names the file and carries the
+using namespace Qt::StringLiterals;
+
+// Every writer when the file cannot be written: the error names the file and carries the
 // system's text, the file that was there stays as it was, no temporary file is left, and the
 // data set, its views and the cursor are as they were.
 class TestExportFailures : public QObject
@@ -33,7 +35,7 @@ private slots:
     void fullDevice();
 
 private:
-    /// Runs one writer; the message it reported (CSV: the error thrown, XML: the box shown).
+    /// Runs one writer; the message it reported (XML: the box shown, the others: the error thrown).
     QString runExport(const QString& format, DataSet& dataSet, const QString& file);
 
     QTemporaryDir m_dir;
@@ -96,9 +98,14 @@ void TestExportFailures::initTestCase()
 
 QString TestExportFailures::runExport(const QString& format, DataSet& dataSet, const QString& file)
 {
-    if (format == u"csv") {
+    if (format != u"xml") {
         try {
-            ExportDoCSV(dataSet, true, false, '|', file);
+            if (format == u"csv")
+                ExportDoCSV(dataSet, true, false, '|', file);
+            else if (format == u"ics")
+                ExportDoICS(dataSet, file, QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC), u"test"_s);
+            else
+                ExportDoXLSX(dataSet, file);
         } catch (const ExportError& e) {
             return e.message();
         }
@@ -121,7 +128,8 @@ void TestExportFailures::unwritableTarget_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<Target>("target");
 
-    for (const QString& format : {QStringLiteral("csv"), QStringLiteral("xml")}) {
+    for (const QString& format :
+         {QStringLiteral("csv"), QStringLiteral("xml"), QStringLiteral("ics"), QStringLiteral("xlsx")}) {
         const QByteArray f = format.toLatin1();
         QTest::newRow(f + ": folder in place of the file") << format << Target::Directory;
         QTest::newRow(f + ": folder that does not exist") << format << Target::MissingFolder;
@@ -226,18 +234,26 @@ void TestExportFailures::unwritableTarget()
     QTemporaryDir good;
     const QString goodFile = good.filePath(QStringLiteral("export.") + format);
     QCOMPARE(runExport(format, dataSet, goodFile), QString());
-    const QString lastId =
-        dataSet.textAt(dataSet.recordCount() - 1, dataSet.fieldIndex(QStringLiteral("Id")));
-    QVERIFY(!lastId.isEmpty());
-    QVERIFY(readFile(goodFile).contains(lastId.toLatin1()));
+    const QByteArray written = readFile(goodFile);
+    if (format == u"xlsx") {
+        QVERIFY(written.startsWith("PK\x03\x04"));
+    } else if (format == u"ics") {
+        QVERIFY(written.endsWith("END:VCALENDAR\r\n"));
+    } else {
+        const QString lastId =
+            dataSet.textAt(dataSet.recordCount() - 1, dataSet.fieldIndex(QStringLiteral("Id")));
+        QVERIFY(!lastId.isEmpty());
+        QVERIFY(written.contains(lastId.toLatin1()));
+    }
+    QCOMPARE(folderEntries(good.path()), QStringList{QStringLiteral("export.") + format});
     QCOMPARE(dataSet.recNo(), 5);
 }
 
 void TestExportFailures::fullDevice_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::newRow("csv") << QStringLiteral("csv");
-    QTest::newRow("xml") << QStringLiteral("xml");
+    for (const char* format : {"csv", "xml", "ics", "xlsx"})
+        QTest::newRow(format) << QString::fromLatin1(format);
 }
 
 void TestExportFailures::fullDevice()

@@ -464,7 +464,8 @@ void TestDamageWarning::lostPageOfAStaleFileWarns()
     hlavni.FormCreate();
     QVERIFY(!hlavni.UkonceniPozadovane());
     QCOMPARE(recorder.kinds(), (std::vector<BoxKind>{BoxKind::Damage}));
-    QCOMPARE(recorder.boxes[0].text, lostRowsWarning(u"TerminyMereni"_qs, layout.storedAppliances, read));
+    QCOMPARE(recorder.boxes[0].text, lostRowsWarning(u"TerminyMereni"_qs, layout.storedAppliances, read) +
+                                         u"\n\n"_qs + PocitadloPrehledu::PoznamkaKPoskodeniu());
     QCOMPARE(hlavni.La_Spotreb_Celkem->text(), QString::number(read));
     hlavni.ADOConnection1.close();
 }

@@ -7,9 +7,12 @@
 #include "EventPump.h"
 #include "ExportError.h"
 #include "ExportFile.h"
+#include "IcsWriter.h"
+#include "XlsxWriter.h"
 #include "XmlElement.h"
 #include "XmlWriter.h"
 
+#include <QFileInfo>
 #include <exception>
 
 void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char separator,
@@ -26,6 +29,44 @@ void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char sep
     EventPump events;
     writer.setAfterRecord([&events] { events.step(); });
     if (!writer.write(file.device())) {
+        file.setWriteError(writer.errorString());
+        throw ExportError(file.errorString());
+    }
+    if (!file.commit())
+        throw ExportError(file.errorString());
+}
+
+void ExportDoICS(DataSet& dataSet, const QString& fileName, const QDateTime& stamp, const QString& uidScope)
+{
+    BusyCursor busy;
+    ExportFile file(fileName);
+    if (!file.open())
+        throw ExportError(file.errorString());
+
+    IcsWriter writer(dataSet, stamp, uidScope);
+    EventPump events;
+    writer.setAfterRecord([&events] { events.step(); });
+    if (!writer.write(file.device())) {
+        file.setWriteError(writer.errorString());
+        throw ExportError(file.errorString());
+    }
+    if (!file.commit())
+        throw ExportError(file.errorString());
+}
+
+void ExportDoXLSX(DataSet& dataSet, const QString& fileName)
+{
+    BusyCursor busy;
+    ExportFile file(fileName);
+    if (!file.openPath())
+        throw ExportError(file.errorString());
+
+    XlsxWriter writer(dataSet);
+    EventPump events;
+    writer.setAfterRecord([&events] { events.step(); });
+    // The sheet's rows wait in the target's folder, where the finished file will be anyway,
+    // rather than in a temporary folder that may be small or in memory.
+    if (!writer.write(file.path(), QFileInfo(file.path()).absolutePath())) {
         file.setWriteError(writer.errorString());
         throw ExportError(file.errorString());
     }

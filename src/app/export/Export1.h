@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 class DataSet;
 class XmlElement;
 
-// The two export writers. Both read every record of an open data set, leave it open and on the
+// The export writers. Both read every record of an open data set, leave it open and on the
 // record that was current before, and write the file through a temporary file in the target's
 // folder: the target is replaced only by a complete file, and a failure leaves it as it was.
 
@@ -24,6 +25,18 @@ void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char sep
 /// was written.
 bool ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootName,
                  const QStringList* attributes);
+
+/// Writes the due dates of the data set as an iCalendar file (see IcsWriter): DTSTAMP is stamp,
+/// the events' UIDs are made unique by uidScope. Shows the busy cursor and lets the windows
+/// repaint, while user input waits. Throws ExportError when the file cannot be written or the
+/// data set has no due dates, and passes on DataError; the cursor and the data set are restored
+/// first.
+void ExportDoICS(DataSet& dataSet, const QString& fileName, const QDateTime& stamp, const QString& uidScope);
+
+/// Writes the data set as a spreadsheet (see XlsxWriter). Shows the busy cursor and lets the
+/// windows repaint, while user input waits. Throws ExportError when the file cannot be written,
+/// and passes on DataError; the cursor and the data set are restored first.
+void ExportDoXLSX(DataSet& dataSet, const QString& fileName);
 
 /// Sets the attribute name of element to value, replacing one of the same name. Throws
 /// ExportError when name is not a valid XML name.

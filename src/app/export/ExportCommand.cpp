@@ -1,11 +1,13 @@
 #include "ExportCommand.h"
 
+#include "Clock.h"
 #include "DataSet.h"
+#include "Database.h"
 #include "Dialogy.h"
 #include "Export1.h"
 
+#include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -63,13 +65,23 @@ QString chooseFile(QFileDialog& dialog)
 
 } // namespace
 
-const std::array<TTyp, 2>& Typy()
+const std::array<TTyp, 4>& Typy()
 {
-    static const std::array<TTyp, 2> typy = {{
+    static const std::array<TTyp, 4> typy = {{
         {QStringLiteral("Dokument XML"), QStringLiteral(".xml")},
         {QStringLiteral("Database CSV"), QStringLiteral(".csv")},
+        {QStringLiteral("Kalendár iCalendar"), QStringLiteral(".ics")},
+        {QStringLiteral("Zošit Excel"), QStringLiteral(".xlsx")},
     }};
     return typy;
+}
+
+QString uidScope(const DataSet& dataSet)
+{
+    const Database* database = dataSet.connection();
+    const QString file = database ? QFileInfo(database->path()).canonicalFilePath() : QString();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
 }
 
 QString nameFilter(const TTyp& typ)
@@ -132,8 +144,7 @@ QString run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileNam
                    2) == Odpoved::Ne)
         return {};
 
-    QElapsedTimer writing;
-    writing.start();
+    const qint64 writingSince = Clock::steadyMSecs();
     switch (type) {
     case TypXml:
         if (!ExportDoXML(dataSet, fileName, QStringLiteral("data"), nullptr))
@@ -142,12 +153,18 @@ QString run(QFileDialog& dialog, DataSet& dataSet, const QString& defaultFileNam
     case TypCsv:
         ExportDoCSV(dataSet, true, false, '|', fileName);
         break;
+    case TypIcs:
+        ExportDoICS(dataSet, fileName, Clock::currentDateTimeUtc(), uidScope(dataSet));
+        break;
+    case TypXlsx:
+        ExportDoXLSX(dataSet, fileName);
+        break;
     default:
         return {};
     }
     // A long export may have been left to run while the user turned to something else: it says
     // when it is done and where the file went.
-    if (writing.elapsed() >= confirmationThreshold())
+    if (Clock::steadyMSecs() - writingSince >= confirmationThreshold())
         ZobrazInfo(QStringLiteral("Export je hotový, súbor je uložený ako „%1“.")
                        .arg(QDir::toNativeSeparators(fileName)));
     return fileName;

@@ -2,6 +2,7 @@
 
 #include "TTyp.h"
 
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -16,10 +17,16 @@ namespace ExportCommand {
 /// The formats in the order of the dialog's list of file types; type numbers count from 1.
 inline constexpr int TypXml = 1;
 inline constexpr int TypCsv = 2;
-const std::array<TTyp, 2>& Typy();
+inline constexpr int TypIcs = 3;
+inline constexpr int TypXlsx = 4;
+const std::array<TTyp, 4>& Typy();
 
 /// The dialog's name filter of a format: "Dokument XML (*.xml)".
 QString nameFilter(const TTyp& typ);
+
+/// The part of the calendar events' UIDs that tells databases apart: the same for every export
+/// of one database file, so that a calendar updates its events when a later export is imported.
+QString uidScope(const DataSet& dataSet);
 
 /// Checks that the data set has something to export, lets the user choose the file and format
 /// in dialog, fixes the file name's extension, asks before overwriting and runs the writer. The
