@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
+#include <QTimer>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -75,14 +76,21 @@ struct Prehliadac
 Prehliadac otvorenyPrehliadac(const std::function<void()>& action)
 {
     Prehliadac videne;
-    ModalDriver driver([&](QWidget* w) {
-        if (auto* okno = qobject_cast<TZobrazeniDat*>(w)) {
-            videne.titulok = okno->windowTitle();
-            videne.pocitadlo = okno->La_Pocitadlo->text();
-            videne.zaznamov = okno->ADODataSet1->recordCount();
-        }
-        w->close();
+    // Waits for the browser itself: it reads its records aside before it shows, and the window
+    // that opened it stays the active modal one until then.
+    QTimer cakanie;
+    cakanie.setInterval(5);
+    QObject::connect(&cakanie, &QTimer::timeout, [&] {
+        auto* okno = qobject_cast<TZobrazeniDat*>(QApplication::activeModalWidget());
+        if (!okno || !okno->isVisible())
+            return;
+        cakanie.stop();
+        videne.titulok = okno->windowTitle();
+        videne.pocitadlo = okno->La_Pocitadlo->text();
+        videne.zaznamov = okno->ADODataSet1->recordCount();
+        okno->close();
     });
+    cakanie.start();
     action();
     return videne;
 }
