@@ -57,13 +57,7 @@ void DataSet::open()
         return;
     if (!m_database)
         throw DataError(QStringLiteral("Dataset nemá nastavené pripojenie k databáze."));
-    m_result = m_database->execute(m_commandText);
-    m_formatter = std::make_unique<ValueFormatter>();
-    m_view = RecordView(m_result->rowCount());
-    m_row = m_view.count() > 0 ? 0 : -1;
-    m_eof = m_bof = m_row < 0;
-    emit layoutChange();
-    notify();
+    opened(m_database->execute(m_commandText));
 }
 
 void DataSet::openAside()
@@ -91,6 +85,11 @@ void DataSet::openAside()
         return;
     }
     m_ownConnection = std::move(own);
+    opened(std::move(result));
+}
+
+void DataSet::opened(std::shared_ptr<ResultSet> result)
+{
     m_result = std::move(result);
     m_formatter = std::make_unique<ValueFormatter>();
     m_view = RecordView(m_result->rowCount());

@@ -141,6 +141,8 @@ signals:
     void recordsAdded(int first, int last);
 
 private:
+    /// Takes a query's result as the open data set, on its first record.
+    void opened(std::shared_ptr<ResultSet> result);
     void requireOpen() const;
     void moveTo(int row);
     void notify();

@@ -11,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 // The four counts of the overview as links: each opens the data browser on the records it
-// counts, held against a count of the test database made here from its JSON spec.
+// counts, held against a count of the test database made here from its JSON description.
 class TestOdkazyPoctov : public QObject
 {
     Q_OBJECT
@@ -71,9 +71,9 @@ QDate mesiacPo(const QDate& day)
 void TestOdkazyPoctov::initTestCase()
 {
     initAppTest();
-    QFile spec(QStringLiteral(KONTROLNIK_SOURCE_DIR "/tests/fixtures/features_terminy.json"));
-    QVERIFY(spec.open(QIODevice::ReadOnly));
-    const QJsonObject table = QJsonDocument::fromJson(spec.readAll())[u"tables"_s][0].toObject();
+    QFile fixture(QStringLiteral(KONTROLNIK_SOURCE_DIR "/tests/fixtures/features_terminy.json"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(fixture.readAll())[u"tables"_s][0].toObject();
     for (const QJsonValue& column : table[u"columns"_s].toArray())
         m_columns << column[u"name"_s].toString();
     m_rows = table[u"rows"_s].toArray();
@@ -138,7 +138,7 @@ void TestOdkazyPoctov::linkOpensItsAppliances_data()
 }
 
 // A click on the count, and Enter once Tab has brought the focus to it, open the browser on as
-// many records as the count says and the spec holds.
+// many records as the count says and the fixture holds.
 void TestOdkazyPoctov::linkOpensItsAppliances()
 {
     QFETCH(QDate, dnes);

@@ -21,7 +21,7 @@
 using namespace Qt::StringLiterals;
 
 // The year's plan from the menu of the main window: its bars against the due dates of the test
-// database counted here from its JSON spec, the browser a bar opens (by mouse and by keyboard)
+// database counted here from its JSON description, the browser a bar opens (by mouse and by keyboard)
 // against the bar, and the page it prints.
 class TestPlanRevizi : public QObject
 {
@@ -41,7 +41,7 @@ private slots:
 private:
     /// Opens the plan from the main window's menu and runs action on it before closing it.
     bool naPlane(const QDate& dnes, const std::function<void(TPlanRevizi&)>& action);
-    /// The appliances due per period (0 overdue, 1 to 12 the months) and building, from the spec.
+    /// The appliances due per period (0 overdue, 1 to 12 the months) and building, from the fixture's JSON.
     std::map<QString, std::vector<int>> expected(const QDate& dnes, bool podlaBudov) const;
 
     QJsonArray m_rows;
@@ -100,9 +100,9 @@ Prehliadac otvorenyPrehliadac(const std::function<void()>& action)
 void TestPlanRevizi::initTestCase()
 {
     initAppTest();
-    QFile spec(QStringLiteral(KONTROLNIK_SOURCE_DIR "/tests/fixtures/features_terminy.json"));
-    QVERIFY(spec.open(QIODevice::ReadOnly));
-    const QJsonObject table = QJsonDocument::fromJson(spec.readAll())[u"tables"_s][0].toObject();
+    QFile fixture(QStringLiteral(KONTROLNIK_SOURCE_DIR "/tests/fixtures/features_terminy.json"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(fixture.readAll())[u"tables"_s][0].toObject();
     for (const QJsonValue& column : table[u"columns"_s].toArray())
         m_columns << column[u"name"_s].toString();
     m_rows = table[u"rows"_s].toArray();

@@ -116,7 +116,7 @@ Cell toCell(const QJsonValue& v, ColumnType type)
     case ColumnType::Memo: {
         if (v.isString())
             return v.toString();
-        // A long text without a long line in the spec: {"repeat": "text", "times": N}.
+        // A long text without a long line in the JSON: {"repeat": "text", "times": N}.
         const QJsonObject repeated = v.toObject();
         const QJsonValue times = repeated.value(u"times");
         if (!v.isObject() || repeated.size() != 2 || !repeated.value(u"repeat").isString() ||

@@ -15,17 +15,16 @@
 #include <QFileInfo>
 #include <exception>
 
-void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char separator,
-                 const QString& fileName)
+namespace {
+
+/// Writes a whole file through a writer that streams to a device: atomically, the windows
+/// repainting per record while no user command runs that could move, change or close the data set
+/// under the writer.
+template <class Writer> void writeThrough(Writer& writer, const QString& fileName)
 {
-    BusyCursor busy;
     ExportFile file(fileName);
     if (!file.open())
         throw ExportError(file.errorString());
-
-    DelimitedWriter writer(dataSet, header, trailingSeparator, separator);
-    // The windows repaint during a long export, but no user command runs: none can move, change
-    // or close the data set under the writer.
     EventPump events;
     writer.setAfterRecord([&events] { events.step(); });
     if (!writer.write(file.device())) {
@@ -36,22 +35,21 @@ void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char sep
         throw ExportError(file.errorString());
 }
 
+} // namespace
+
+void ExportDoCSV(DataSet& dataSet, bool header, bool trailingSeparator, char separator,
+                 const QString& fileName)
+{
+    BusyCursor busy;
+    DelimitedWriter writer(dataSet, header, trailingSeparator, separator);
+    writeThrough(writer, fileName);
+}
+
 void ExportDoICS(DataSet& dataSet, const QString& fileName, const QDateTime& stamp, const QString& uidScope)
 {
     BusyCursor busy;
-    ExportFile file(fileName);
-    if (!file.open())
-        throw ExportError(file.errorString());
-
     IcsWriter writer(dataSet, stamp, uidScope);
-    EventPump events;
-    writer.setAfterRecord([&events] { events.step(); });
-    if (!writer.write(file.device())) {
-        file.setWriteError(writer.errorString());
-        throw ExportError(file.errorString());
-    }
-    if (!file.commit())
-        throw ExportError(file.errorString());
+    writeThrough(writer, fileName);
 }
 
 void ExportDoXLSX(DataSet& dataSet, const QString& fileName)
@@ -89,20 +87,9 @@ bool ExportDoXML(DataSet& dataSet, const QString& fileName, const QString& rootN
                 PridejAtribut(root, attributes->at(i), attributes->at(i + 1));
         }
         XmlWriter writer(dataSet, std::move(root));
-        EventPump events;
-        writer.setAfterRecord([&events] { events.step(); });
         if (!writer.check())
             throw ExportError(writer.errorString());
-
-        ExportFile file(fileName);
-        if (!file.open())
-            throw ExportError(file.errorString());
-        if (!writer.write(file.device())) {
-            file.setWriteError(writer.errorString());
-            throw ExportError(file.errorString());
-        }
-        if (!file.commit())
-            throw ExportError(file.errorString());
+        writeThrough(writer, fileName);
         return true;
     } catch (const ExportError& e) {
         failure = e.message();
