@@ -73,6 +73,11 @@ void Sonda::skontroluj()
     if (!hlavni || !hlavni->isVisible())
         return;
     if (m_krok == 0) {
+        // The window shows before its figures, which follow once they are read; today's date
+        // comes with them. A few seconds at most, so that an overview that fails is still seen.
+        const auto* datum = hlavni->findChild<QLabel*>(QStringLiteral("La_Datum"));
+        if (datum && datum->text().isEmpty() && ++m_kolaBezPrehladu < 5000 / Interval)
+            return;
         vypis(QStringLiteral("TITLE: ") + hlavni->windowTitle());
         for (const QLabel* label : hlavni->findChildren<QLabel*>())
             if (label->objectName().startsWith(QLatin1String("La_")))

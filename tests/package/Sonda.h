@@ -27,5 +27,6 @@ private:
     QTimer m_casovac;
     int m_krok = 0;
     int m_kola = 0;
+    int m_kolaBezPrehladu = 0;
     QWidget* m_ine = nullptr;
 };
