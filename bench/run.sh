@@ -15,6 +15,9 @@
 #   ITEMS="startup csv" bench/run.sh  only those items (mdb-export and cat always run, mdb-reader
 #                                     only when named)
 #   REPS=5 REPS_LARGE=3 BUILD_DIR=build-bench NOTE="text" bench/run.sh
+#   BEFORE_DIR=/path/to/older/build bench/run.sh
+#                                     also measures every item with that build's kontrolnik_bench,
+#                                     right after the current one on the same file, as "… (before)"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,6 +30,7 @@ reps_large=${REPS_LARGE:-3}
 build=${BUILD_DIR:-build}
 cache=$root/bench/cache
 note=${NOTE:-}
+before_dir=${BEFORE_DIR:-}
 # The demo databases are made for this day and every item runs on it, so the overview counts, the
 # print date and the PDFs are the same from one run to the next.
 export KONTROLNIK_BENCH_TODAY=2026-12-15
@@ -44,6 +48,11 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$build" -j2 --target kontrolnik_bench kontrolnik mdbgen >/dev/null
 bench=$root/$build/bin/kontrolnik_bench
+before_bench=
+if [ -n "$before_dir" ]; then
+  before_bench=$(cd "$before_dir" && pwd)/bin/kontrolnik_bench
+  [ -x "$before_bench" ] || { echo "run.sh: no kontrolnik_bench in $before_dir/bin" >&2; exit 1; }
+fi
 mdbgen=$root/$build/bin/mdbgen
 
 # The data set of one measurement: "N" (compact layout) or "access/N", a folder under bench/cache.
@@ -90,12 +99,12 @@ items_for() {
 # One measurement: appends "dataset item seconds cpu-seconds peak-KiB note" to the raw file; the
 # steps of the real program go to the steps file as "dataset step seconds cpu stall stall-cpu peak".
 measure() {
-  local n=$1 item=$2 db=$cache/$1/Kontrolnik.mdb line
+  local n=$1 item=$2 db=$cache/$1/Kontrolnik.mdb line bench=${3:-$bench} tag=${4:-}
   case $item in
     steps)
       mkdir -p "$out/steps.d"
       "$bench" steps "$db" "$out/steps.d" 2>/dev/null |
-        awk -v n="$n" '$1 == "step" { print n, $2, $3, $4, $5, $6, $8 }' >>"$steps"
+        awk -v n="$n" -v tag="$tag" '$1 == "step" { print n, $2 tag, $3, $4, $5, $6, $8 }' >>"$steps"
       rm -rf "$out/steps.d"
       return ;;
     mdb-export) line=$("$bench" run "$out/export.txt" mdb-export -d '|' "$db" TerminyMereni) ;;
@@ -106,7 +115,7 @@ measure() {
     page1) line=$("$bench" page1 "$db" "$out/page1.png" 2>/dev/null) ;;
     *) line=$("$bench" "$item" "$db" 2>/dev/null) ;;
   esac
-  echo "$n $item $line" >>"$raw"
+  echo "$n $item$tag $line" >>"$raw"
   rm -f "$out"/*.out "$out"/*.out.* "$out/export.txt" "$out/report.pdf" "$out/page1.png"
 }
 
@@ -119,6 +128,9 @@ for d in $datasets; do
     echo "==> $d rows, repetition $i of $r (load $(cut -d' ' -f1 /proc/loadavg))"
     for item in $(items_for "$n" "$i"); do
       measure "$d" "$item"
+      case $item in mdb-export | mdb-reader | cat) ;; *)
+        [ -z "$before_bench" ] || measure "$d" "$item" "$before_bench" "@before" ;;
+      esac
     done
   done
 done
@@ -162,7 +174,8 @@ awk -v cache="$cache" '
         sec = median(t[key]); cpu = median(c[key]); kib = median(m[key])
         ratio = 0; if (ref + 0 != 0) ratio = sec / ref
         cratio = 0; if (cref + 0 != 0) cratio = cpu / cref
-        printf "| %s | %s | %d | %.3f s | %.3f | %.3f s | %.3f | %.1f MB | %.2f |\n", names[items[k]], n, runs[key], sec, ratio, cpu, cratio, kib / 1024, kib * 1024 / fsize
+        split(items[k], parts, "@"); label = names[parts[1]] (parts[2] != "" ? " (" parts[2] ")" : "")
+        printf "| %s | %s | %d | %.3f s | %.3f | %.3f s | %.3f | %.1f MB | %.2f |\n", label, n, runs[key], sec, ratio, cpu, cratio, kib / 1024, kib * 1024 / fsize
       }
     }
     for (key in note) { split(key, p, SUBSEP); printf "\nBrowser opened and closed 20 times, %s rows (last run, KiB): %s\n", p[1], note[key] }
@@ -207,12 +220,14 @@ median_of() { # dataset item column
     awk '{ a[NR] = $1 } END { if (NR) print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'
 }
 for d in $datasets; do
-  v=$(median_of "$d" pdf 3) vc=$(median_of "$d" pdf 4) r=$(median_of "$d" csv 3) rc=$(median_of "$d" csv 4)
+ for tag in "" ${before_bench:+@before}; do
+  v=$(median_of "$d" pdf$tag 3) vc=$(median_of "$d" pdf$tag 4) r=$(median_of "$d" csv$tag 3) rc=$(median_of "$d" csv$tag 4)
   if [ -n "$v" ] && [ -n "$r" ]; then
-    printf '\nReport to PDF, %s: %s × the delimited export'"'"'s time (processor time: %s ×)\n' "$d" \
+    printf '\nReport to PDF%s, %s: %s × the delimited export'"'"'s time (processor time: %s ×)\n' "${tag:+ (before)}" "$d" \
       "$(awk -v a="$v" -v b="$r" 'BEGIN { printf "%.2f", a / b }')" \
       "$(awk -v a="$vc" -v b="$rc" 'BEGIN { printf "%.2f", a / b }')" >>"$table"
   fi
+ done
 done
 
 mem=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
