@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTimer>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,38 @@ void upozorniNaPoskozeni(PocitadloPrehledu prehled)
     if (!poskozeni.isEmpty())
         ZobrazVarovani(QStringLiteral("Upozornenie"), poskozeni);
 }
+
+/// While the overview's figures are read, its counts show nothing and no warning mark: the
+/// design's "0" beside a mark would claim what the file may not hold. Afterwards the labels are
+/// as they were, and the figures fill them in (or leave them) as ever.
+class PoctyPocasCitania
+{
+public:
+    PoctyPocasCitania(std::initializer_list<QLabel*> pocty, std::initializer_list<QLabel*> znacky)
+    {
+        for (QLabel* pocet : pocty) {
+            m_texty.emplace_back(pocet, pocet->text());
+            pocet->clear();
+        }
+        for (QLabel* znacka : znacky) {
+            m_znacky.emplace_back(znacka, !znacka->isHidden());
+            znacka->hide();
+        }
+    }
+    ~PoctyPocasCitania()
+    {
+        for (const auto& [pocet, text] : m_texty)
+            pocet->setText(text);
+        for (const auto& [znacka, videna] : m_znacky)
+            znacka->setVisible(videna);
+    }
+    PoctyPocasCitania(const PoctyPocasCitania&) = delete;
+    PoctyPocasCitania& operator=(const PoctyPocasCitania&) = delete;
+
+private:
+    std::vector<std::pair<QLabel*, QString>> m_texty;
+    std::vector<std::pair<QLabel*, bool>> m_znacky;
+};
 
 QString zpravaONenalezeneDatabazi(const HledaniDatabaze::Vysledek& databaze)
 {
@@ -179,7 +214,14 @@ void THlavni::nactiPrehled()
 {
     m_dnesPrehladu = Clock::currentDate();
     const QDate dnes = m_dnesPrehladu;
-    if (const auto vysledok = PrehledVPozadi::Nacitaj(m_cestaDatabaze, dnes)) {
+    std::optional<PrehledVPozadi::Vysledok> vysledok;
+    {
+        const PoctyPocasCitania pocasCitania(
+            {La_Spotreb_Celkem, La_SpotrebPropad, La_SpotrebPropadMes, La_Nevyhovujici},
+            {Im_Vystraha1, Im_Vystraha2, Im_Vystraha3});
+        vysledok = PrehledVPozadi::Nacitaj(m_cestaDatabaze, dnes);
+    }
+    if (vysledok) {
         if (!vysledok->poskodenie.isEmpty())
             ZobrazVarovani(QStringLiteral("Upozornenie"), vysledok->poskodenie);
         zobrazPrehled(vysledok->udaje);

@@ -301,15 +301,38 @@ void TestStartup::shownBeforeItsFigures()
         shownTotal = window.La_Spotreb_Celkem->text();
         window.show();
     });
+    // While the figures are read, the window paints, and its counts claim nothing: no zero
+    // (with a warning mark beside it) that the file may not hold.
     bool timerRan = false;
+    QStringList countsWhileReading;
+    bool markWhileReading = false;
     QTimer timer;
-    connect(&timer, &QTimer::timeout, this, [&] { timerRan = timerRan || window.isVisible(); });
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (!window.isVisible())
+            return;
+        timerRan = true;
+        for (const QLabel* count : {window.La_Spotreb_Celkem, window.La_SpotrebPropad,
+                                    window.La_SpotrebPropadMes, window.La_Nevyhovujici})
+            countsWhileReading << count->text();
+        for (const QLabel* mark : {window.Im_Vystraha1, window.Im_Vystraha2, window.Im_Vystraha3})
+            markWhileReading = markWhileReading || mark->isVisible();
+    });
     timer.start(0);
     window.FormCreate();
     timer.stop();
     QCOMPARE(shownTotal, QStringLiteral("0"));
     QVERIFY(timerRan);
+    countsWhileReading.removeDuplicates();
+    QCOMPARE(countsWhileReading, QStringList{QString()});
+    QVERIFY(!markWhileReading);
     QCOMPARE(window.La_Spotreb_Celkem->text(), QStringLiteral("10"));
+    // Once read, each mark follows its count again.
+    const std::pair<const QLabel*, const QLabel*> marks[] = {
+        {window.La_SpotrebPropad, window.Im_Vystraha1},
+        {window.La_SpotrebPropadMes, window.Im_Vystraha2},
+        {window.La_Nevyhovujici, window.Im_Vystraha3}};
+    for (const auto& [count, mark] : marks)
+        QCOMPARE(mark->isVisible(), count->text() != QStringLiteral("0"));
 }
 
 #include "TestStartup.moc"
