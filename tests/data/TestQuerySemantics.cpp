@@ -119,6 +119,11 @@ private slots:
         QTest::newRow("two keys, one descending")
             << "Platny DESC, Meno" << L{6, 4, 10, 8, 2, 11, 7, 9, 3, 5, 1};
         QTest::newRow("qualified") << "Zoznam.Cislo" << L{3, 4, 7, 10, 9, 5, 2, 6, 11, 1, 8};
+        // More key combinations than 64 bits count: the keys folded so far are renumbered.
+        QString manyKeys = QStringLiteral("Meno, Cislo DESC");
+        for (int i = 0; i < 5; ++i)
+            manyKeys += QStringLiteral(", Datum, Platny, Suma, Meno, Cislo DESC");
+        QTest::newRow("many keys") << manyKeys << L{6, 11, 4, 7, 10, 8, 9, 5, 3, 2, 1};
     }
     void orderBy()
     {

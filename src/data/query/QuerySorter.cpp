@@ -43,8 +43,10 @@ QuerySorter::~QuerySorter() = default;
 
 void QuerySorter::reserve(std::size_t rows)
 {
-    for (auto& cells : m_cells)
-        cells.reserve(rows);
+    for (Cells& cells : m_cells) {
+        cells.kinds.reserve(rows);
+        cells.codes.reserve(rows);
+    }
 }
 
 void QuerySorter::add(std::span<const Value> values)
@@ -52,31 +54,35 @@ void QuerySorter::add(std::span<const Value> values)
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
         const Value& v = values[std::size_t(m_keys[k].slot)];
         const Overloaded cellOf{
-            [](std::monostate) { return Cell{}; },
+            [](std::monostate) {
+                return std::pair{Null, quint64(0)};
+            },
             // Jet's True is -1.
             [](bool b) {
-                return Cell{Cell::Number, integerCode(b ? -1 : 0)};
+                return std::pair{Number, integerCode(b ? -1 : 0)};
             },
             [](qint64 i) {
-                return Cell{Cell::Number, integerCode(i)};
+                return std::pair{Number, integerCode(i)};
             },
             [](double d) {
-                return Cell{Cell::Number, realCode(d)};
+                return std::pair{Number, realCode(d)};
             },
             [](Currency c) {
-                return Cell{Cell::Number, integerCode(c.scaled)};
+                return std::pair{Number, integerCode(c.scaled)};
             },
             [](OleDate d) {
-                return Cell{Cell::Number, realCode(oleDateLinear(d))};
+                return std::pair{Number, realCode(oleDateLinear(d))};
             },
             [&](const QString& s) {
-                return Cell{Cell::Text, m_texts[k].add(s)};
+                return std::pair{Text, m_texts[k].add(s)};
             },
             [&](const QByteArray& b) {
-                return Cell{Cell::Bytes, m_bytes[k].add(b)};
+                return std::pair{Bytes, m_bytes[k].add(b)};
             },
         };
-        m_cells[k].push_back(std::visit(cellOf, v));
+        const auto [kind, code] = std::visit(cellOf, v);
+        m_cells[k].kinds.push_back(kind);
+        m_cells[k].codes.push_back(code);
     }
 }
 
@@ -114,11 +120,12 @@ void QuerySorter::rankDistinct(std::size_t key)
         for (std::size_t i = 0; i < order.size(); ++i)
             bytesRank[order[i]] = i;
     }
-    for (Cell& cell : m_cells[key]) {
-        if (cell.kind == Cell::Text)
-            cell.code = textRank[std::size_t(cell.code)];
-        else if (cell.kind == Cell::Bytes)
-            cell.code = bytesRank[std::size_t(cell.code)];
+    Cells& cells = m_cells[key];
+    for (std::size_t i = 0; i < cells.codes.size(); ++i) {
+        if (cells.kinds[i] == Text)
+            cells.codes[i] = textRank[std::size_t(cells.codes[i])];
+        else if (cells.kinds[i] == Bytes)
+            cells.codes[i] = bytesRank[std::size_t(cells.codes[i])];
     }
     texts = {};
     bytes = {};
@@ -126,43 +133,41 @@ void QuerySorter::rankDistinct(std::size_t key)
 
 quint64 QuerySorter::denseRanks(std::size_t key, std::vector<quint64>& ranks) const
 {
-    const std::vector<Cell>& cells = m_cells[key];
-    ranks.assign(cells.size(), 0);
+    const Cells& cells = m_cells[key];
+    const std::size_t n = cells.codes.size();
+    ranks.assign(n, 0);
     // Texts are ranked already: NULL comes first, then the text ranks, without sorting rows.
     bool textsOnly = true;
     quint64 maxRank = 0;
-    for (const Cell& cell : cells) {
-        if (cell.kind == Cell::Number || cell.kind == Cell::Bytes) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cells.kinds[i] == Number || cells.kinds[i] == Bytes) {
             textsOnly = false;
             break;
         }
-        maxRank = std::max(maxRank, cell.code);
+        maxRank = std::max(maxRank, cells.codes[i]);
     }
     if (textsOnly) {
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            ranks[i] = cells[i].kind == Cell::Null ? 0 : cells[i].code + 1;
+        for (std::size_t i = 0; i < n; ++i)
+            ranks[i] = cells.kinds[i] == Null ? 0 : cells.codes[i] + 1;
         return maxRank + 2;
     }
 
-    struct Entry
-    {
-        quint8 kind;
-        quint64 code;
-        quint32 row;
-    };
-    std::vector<Entry> entries(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        entries[i] = {cells[i].kind, cells[i].code, quint32(i)};
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.kind != b.kind ? a.kind < b.kind : a.code < b.code;
+    // Rows by (kind, code); the dense rank of each goes back to its row.
+    std::vector<quint32> byValue(n);
+    std::iota(byValue.begin(), byValue.end(), quint32(0));
+    std::sort(byValue.begin(), byValue.end(), [&](quint32 a, quint32 b) {
+        return cells.kinds[a] != cells.kinds[b] ? cells.kinds[a] < cells.kinds[b]
+                                                : cells.codes[a] < cells.codes[b];
     });
     quint64 rank = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && (entries[i].kind != entries[i - 1].kind || entries[i].code != entries[i - 1].code))
+    for (std::size_t i = 0; i < n; ++i) {
+        const quint32 row = byValue[i];
+        const quint32 before = i > 0 ? byValue[i - 1] : row;
+        if (i > 0 && (cells.kinds[row] != cells.kinds[before] || cells.codes[row] != cells.codes[before]))
             ++rank;
-        ranks[entries[i].row] = rank;
+        ranks[row] = rank;
     }
-    return entries.empty() ? 1 : rank + 1;
+    return n == 0 ? 1 : rank + 1;
 }
 
 void QuerySorter::sort(std::vector<quint32>& rows)
@@ -170,13 +175,12 @@ void QuerySorter::sort(std::vector<quint32>& rows)
     const std::size_t n = rows.size();
     if (m_keys.empty() || n < 2)
         return;
-    // The keys before the last fold into one dense rank per row, first key most significant;
-    // the last key's codes go into the final sort as they are.
+    // Every key folds into one dense rank per row, first key most significant; one sort of
+    // (rank, position) pairs then gives the order, equal keys keeping their position.
     std::vector<quint64> prefix(n, 0);
     quint64 range = 1;
-    std::vector<quint64> ranks;
-    const std::size_t last = m_keys.size() - 1;
-    for (std::size_t k = 0; k < last; ++k) {
+    for (std::size_t k = 0; k < m_keys.size(); ++k) {
+        std::vector<quint64> ranks;
         rankDistinct(k);
         const quint64 count = denseRanks(k, ranks);
         m_cells[k] = {};
@@ -186,16 +190,18 @@ void QuerySorter::sort(std::vector<quint32>& rows)
         }
         if (range > std::numeric_limits<quint64>::max() / count) {
             // Too many combinations for 64 bits: renumber what is folded so far densely.
-            std::vector<std::pair<quint64, quint32>> byValue(n);
-            for (std::size_t i = 0; i < n; ++i)
-                byValue[i] = {prefix[i], quint32(i)};
-            std::sort(byValue.begin(), byValue.end());
+            std::vector<quint32> byValue(n);
+            std::iota(byValue.begin(), byValue.end(), quint32(0));
+            std::sort(byValue.begin(), byValue.end(),
+                      [&](quint32 a, quint32 b) { return prefix[a] < prefix[b]; });
+            std::vector<quint64> renumbered(n);
             quint64 rank = 0;
             for (std::size_t i = 0; i < n; ++i) {
-                if (i > 0 && byValue[i].first != byValue[i - 1].first)
+                if (i > 0 && prefix[byValue[i]] != prefix[byValue[i - 1]])
                     ++rank;
-                prefix[byValue[i].second] = rank;
+                renumbered[byValue[i]] = rank;
             }
+            prefix = std::move(renumbered);
             range = rank + 1;
         }
         for (std::size_t i = 0; i < n; ++i)
@@ -203,33 +209,17 @@ void QuerySorter::sort(std::vector<quint32>& rows)
         range *= count;
     }
 
-    rankDistinct(last);
-    const bool descending = m_keys[last].descending;
     struct Entry
     {
-        quint64 prefix;
-        quint64 code;
-        quint8 kind;
+        quint64 rank;
         quint32 position;
     };
     std::vector<Entry> order(n);
-    const std::vector<Cell>& cells = m_cells[last];
-    for (std::size_t i = 0; i < n; ++i) {
-        const Cell& c = cells[i];
-        order[i] = {prefix[i], descending ? ~c.code : c.code, quint8(descending ? 255 - c.kind : c.kind),
-                    quint32(i)};
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = {prefix[i], quint32(i)};
     prefix = {};
-    m_cells[last] = {};
-    // Equal keys keep their position: the sort is stable.
     std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        if (a.kind != b.kind)
-            return a.kind < b.kind;
-        if (a.code != b.code)
-            return a.code < b.code;
-        return a.position < b.position;
+        return a.rank != b.rank ? a.rank < b.rank : a.position < b.position;
     });
     std::vector<quint32> sorted(n);
     for (std::size_t i = 0; i < n; ++i)

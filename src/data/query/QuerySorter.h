@@ -37,11 +37,14 @@ public:
     void sort(std::vector<quint32>& rows);
 
 private:
-    struct Cell
+    /// NULL before everything; other kinds mix only in a damaged file.
+    enum Kind : quint8 { Null, Number, Text, Bytes };
+    /// One key's values, a row each: kinds and codes apart, nine bytes a row instead of sixteen.
+    struct Cells
     {
-        /// NULL before everything; other kinds mix only in a damaged file.
-        enum Kind : quint8 { Null, Number, Text, Bytes } kind = Null;
-        quint64 code = 0; ///< order-preserving; Text and Bytes: index of the distinct value, then its rank
+        std::vector<Kind> kinds;
+        std::vector<quint64>
+            codes; ///< order-preserving; Text and Bytes: index of the distinct value, then its rank
     };
     /// The distinct texts (or byte strings) of one key column.
     template <typename T> struct Distinct
@@ -56,7 +59,7 @@ private:
     quint64 denseRanks(std::size_t key, std::vector<quint64>& ranks) const;
 
     std::vector<Key> m_keys;
-    std::vector<std::vector<Cell>> m_cells; ///< per key, one cell per row
+    std::vector<Cells> m_cells;             ///< per key
     std::vector<Distinct<QString>> m_texts; ///< per key
     std::vector<Distinct<QByteArray>> m_bytes;
 };
