@@ -81,8 +81,9 @@ std::optional<std::array<int, 4>> PocitadloPrehledu::poctyNaraz(const QDate& dne
         return std::nullopt;
     m_dataSet.close();
     try {
-        const auto vysledky = databaze->executeCounts(
-            {sqlSpotrebicu(), sqlSTerminemPred(dnes), sqlSTerminemPred(dnes.addMonths(1)), sqlNevyhovujicich()});
+        const auto vysledky =
+            databaze->executeCounts({sqlSpotrebicu(), sqlSTerminemPred(dnes),
+                                     sqlSTerminemPred(dnes.addMonths(1)), sqlNevyhovujicich()});
         std::array<int, 4> pocty{};
         for (std::size_t i = 0; i < pocty.size(); ++i) {
             ResultSet& vysledok = *vysledky[i];

@@ -67,8 +67,9 @@ std::vector<std::shared_ptr<ResultSet>> Database::executeCounts(const QStringLis
 {
     if (!m_engine)
         throw QueryErrors::notOpen();
-    return QueryErrors::guarded(
-        [&] { return m_engine->executeCounts(std::span<const QString>(sqls.constData(), std::size_t(sqls.size()))); });
+    return QueryErrors::guarded([&] {
+        return m_engine->executeCounts(std::span<const QString>(sqls.constData(), std::size_t(sqls.size())));
+    });
 }
 
 TableCheck Database::checkTable(const QString& name)

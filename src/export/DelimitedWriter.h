@@ -18,7 +18,10 @@ public:
 
     /// Called between two batches of records (see DataSetWalk::readAll), while nothing reads the
     /// data set.
-    void setBetweenBatches(std::function<void()> betweenBatches) { m_betweenBatches = std::move(betweenBatches); }
+    void setBetweenBatches(std::function<void()> betweenBatches)
+    {
+        m_betweenBatches = std::move(betweenBatches);
+    }
 
     /// Writes the whole data set to device. False when the device fails (errorString() gives its
     /// error text); an error reading the data set is thrown. Either way the data set ends on the

@@ -21,7 +21,10 @@ public:
 
     /// Called between two batches of records (see DataSetWalk::readAll), while nothing reads the
     /// data set.
-    void setBetweenBatches(std::function<void()> betweenBatches) { m_betweenBatches = std::move(betweenBatches); }
+    void setBetweenBatches(std::function<void()> betweenBatches)
+    {
+        m_betweenBatches = std::move(betweenBatches);
+    }
 
     /// Checks that the root, its attributes and the fields can be written: their names must be
     /// XML names. False with errorString() otherwise. Call before the file is created.

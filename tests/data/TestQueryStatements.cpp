@@ -144,11 +144,12 @@ private slots:
         const QString q4 = QStringLiteral("SELECT Count(Id) as Celkem FROM TerminyMereni");
         const QString q6 = QStringLiteral(
             "SELECT Count(CelkoveHodnoceni) as Celkem FROM TerminyMereni WHERE CelkoveHodnoceni = False");
-        const QStringList overview{q4, q5(QStringLiteral("2024-03-05")), q5(QStringLiteral("2024-04-05")), q6};
+        const QStringList overview{q4, q5(QStringLiteral("2024-03-05")), q5(QStringLiteral("2024-04-05")),
+                                   q6};
         QTest::newRow("table") << "query_terminy" << overview << QList<qint64>{11, 5, 8, 3};
         QTest::newRow("empty table") << "query_empty" << overview << QList<qint64>{0, 0, 0, 0};
-        QTest::newRow("saved query")
-            << "query_saved" << QStringList{q6, q4, q5(QStringLiteral("2024-04-01"))} << QList<qint64>{2, 3, 1};
+        QTest::newRow("saved query") << "query_saved" << QStringList{q6, q4, q5(QStringLiteral("2024-04-01"))}
+                                     << QList<qint64>{2, 3, 1};
         QTest::newRow("two sources") << "query_saved"
                                      << QStringList{QStringLiteral("SELECT Count(Meno) AS N FROM Vyber"), q4}
                                      << QList<qint64>{2, 3};

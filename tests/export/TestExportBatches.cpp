@@ -61,18 +61,21 @@ void TestExportBatches::initTestCase()
     for (int i = 1; i <= Rows; ++i) {
         QByteArray note = "\"pozn\u00e1mka " + QByteArray::number(i) + '"';
         if (i % LongEvery == 0)
-            note = R"({"repeat": "dlh\u00e1 pozn\u00e1mka \u010d. )" + QByteArray::number(i) + R"( ", "times": 600})";
+            note = R"({"repeat": "dlh\u00e1 pozn\u00e1mka \u010d. )" + QByteArray::number(i) +
+                   R"( ", "times": 600})";
         else if (i % 11 == 0)
             note = "null";
-        const QByteArray name = "Polo\u017eka " + QByteArray::number((i * 7919) % Rows) + (i % 5 == 0 ? "x" : "");
-        rows += (i > 1 ? ",\n" : "") + QByteArray("[") + QByteArray::number(i) + ", \"" + name + "\", " + note +
-                ", \"" + QByteArray::number(i) + ".25\", \"2026-" + QByteArray::number(i % 12 + 1).rightJustified(2, '0') +
-                "-15\"]";
+        const QByteArray name =
+            "Polo\u017eka " + QByteArray::number((i * 7919) % Rows) + (i % 5 == 0 ? "x" : "");
+        rows += (i > 1 ? ",\n" : "") + QByteArray("[") + QByteArray::number(i) + ", \"" + name + "\", " +
+                note + ", \"" + QByteArray::number(i) + ".25\", \"2026-" +
+                QByteArray::number(i % 12 + 1).rightJustified(2, '0') + "-15\"]";
     }
     const QByteArray spec = R"({"tables": [{"name": "Dlhe", "columns": [
         {"name": "Id", "type": "long"}, {"name": "Nazev", "type": "text", "size": 50},
         {"name": "Poznamka", "type": "memo"}, {"name": "Cena", "type": "currency"},
-        {"name": "Datum", "type": "datetime"}], "rows": [)" + rows + "]}]}";
+        {"name": "Datum", "type": "datetime"}], "rows": [)" +
+                            rows + "]}]}";
     m_file = m_dir.filePath(QStringLiteral("davky.mdb"));
     jsonspec::write(spec, QStringLiteral("davky"), m_file);
 }
@@ -86,10 +89,10 @@ void TestExportBatches::everyRecordOnceInOrder_data()
 
     const QString all = QStringLiteral("SELECT * FROM Dlhe");
     QTest::newRow("storage order") << all << -1 << QString() << Rows;
-    QTest::newRow("exactly two batches") << QStringLiteral("SELECT * FROM Dlhe WHERE Id <= %1").arg(2 * Batch) << -1
-                                         << QString() << 2 * Batch;
-    QTest::newRow("ordered by the query") << QStringLiteral("SELECT * FROM Dlhe ORDER BY Nazev DESC") << -1
-                                          << QString() << Rows;
+    QTest::newRow("exactly two batches")
+        << QStringLiteral("SELECT * FROM Dlhe WHERE Id <= %1").arg(2 * Batch) << -1 << QString() << 2 * Batch;
+    QTest::newRow("ordered by the query")
+        << QStringLiteral("SELECT * FROM Dlhe ORDER BY Nazev DESC") << -1 << QString() << Rows;
     QTest::newRow("sorted in the view") << all << 1 << QString() << Rows;
     QTest::newRow("filtered in the view") << all << -1 << QStringLiteral("x") << Rows / 5;
 }

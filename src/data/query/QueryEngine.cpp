@@ -394,13 +394,14 @@ CountPlan planCount(const SqlSelect& statement, const QString& sourceName, bool 
 std::shared_ptr<ResultSet> QueryEngine::count(const SqlSelect& statement, Selection source)
 {
     Slots needed;
-    CountPlan plan =
-        planCount(statement, source.name, source.isQuery, source.table, source.columns, source.fields, needed);
+    CountPlan plan = planCount(statement, source.name, source.isQuery, source.table, source.columns,
+                               source.fields, needed);
     if (!plan.readsRows()) {
         const qint64 rows = qint64(source.rows ? source.rows->size() : source.table->rowCount());
         std::fill(plan.counts.begin(), plan.counts.end(), rows);
     } else {
-        forEachRow(source, needed.columns(), [&](quint32, std::span<const Value> values) { plan.add(values); });
+        forEachRow(source, needed.columns(),
+                   [&](quint32, std::span<const Value> values) { plan.add(values); });
     }
     return plan.result();
 }

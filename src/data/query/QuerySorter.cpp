@@ -36,7 +36,8 @@ template <typename T> quint64 QuerySorter::Distinct<T>::add(const T& value)
 }
 
 QuerySorter::QuerySorter(std::vector<Key> keys)
-    : m_keys(std::move(keys)), m_codes(m_keys.size()), m_kinds(m_keys.size()), m_texts(m_keys.size()), m_bytes(m_keys.size())
+    : m_keys(std::move(keys)), m_codes(m_keys.size()), m_kinds(m_keys.size()), m_texts(m_keys.size()),
+      m_bytes(m_keys.size())
 {}
 
 QuerySorter::~QuerySorter() = default;
@@ -226,8 +227,8 @@ void QuerySorter::sort(std::vector<quint32>& rows)
     const std::vector<quint64>& codes = m_codes[last];
     const std::vector<quint8>& kinds = m_kinds[last];
     for (std::size_t i = 0; i < n; ++i) {
-        order[i] = {prefix[i], descending ? ~codes[i] : codes[i], quint8(descending ? 255 - kinds[i] : kinds[i]),
-                    quint32(i)};
+        order[i] = {prefix[i], descending ? ~codes[i] : codes[i],
+                    quint8(descending ? 255 - kinds[i] : kinds[i]), quint32(i)};
     }
     prefix = {};
     m_codes[last] = {};

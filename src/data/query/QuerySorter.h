@@ -60,6 +60,6 @@ private:
     /// take twice the memory of the code alone, padding included.
     std::vector<std::vector<quint64>> m_codes;
     std::vector<std::vector<quint8>> m_kinds; ///< Cell::Kind
-    std::vector<Distinct<QString>> m_texts; ///< per key
+    std::vector<Distinct<QString>> m_texts;   ///< per key
     std::vector<Distinct<QByteArray>> m_bytes;
 };
