@@ -36,18 +36,15 @@ template <typename T> quint64 QuerySorter::Distinct<T>::add(const T& value)
 }
 
 QuerySorter::QuerySorter(std::vector<Key> keys)
-    : m_keys(std::move(keys)), m_codes(m_keys.size()), m_kinds(m_keys.size()), m_texts(m_keys.size()),
-      m_bytes(m_keys.size())
+    : m_keys(std::move(keys)), m_cells(m_keys.size()), m_texts(m_keys.size()), m_bytes(m_keys.size())
 {}
 
 QuerySorter::~QuerySorter() = default;
 
 void QuerySorter::reserve(std::size_t rows)
 {
-    for (auto& codes : m_codes)
-        codes.reserve(rows);
-    for (auto& kinds : m_kinds)
-        kinds.reserve(rows);
+    for (auto& cells : m_cells)
+        cells.reserve(rows);
 }
 
 void QuerySorter::add(std::span<const Value> values)
@@ -79,9 +76,7 @@ void QuerySorter::add(std::span<const Value> values)
                 return Cell{Cell::Bytes, m_bytes[k].add(b)};
             },
         };
-        const Cell cell = std::visit(cellOf, v);
-        m_codes[k].push_back(cell.code);
-        m_kinds[k].push_back(cell.kind);
+        m_cells[k].push_back(std::visit(cellOf, v));
     }
 }
 
@@ -119,13 +114,11 @@ void QuerySorter::rankDistinct(std::size_t key)
         for (std::size_t i = 0; i < order.size(); ++i)
             bytesRank[order[i]] = i;
     }
-    std::vector<quint64>& codes = m_codes[key];
-    const std::vector<quint8>& kinds = m_kinds[key];
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (kinds[i] == Cell::Text)
-            codes[i] = textRank[std::size_t(codes[i])];
-        else if (kinds[i] == Cell::Bytes)
-            codes[i] = bytesRank[std::size_t(codes[i])];
+    for (Cell& cell : m_cells[key]) {
+        if (cell.kind == Cell::Text)
+            cell.code = textRank[std::size_t(cell.code)];
+        else if (cell.kind == Cell::Bytes)
+            cell.code = bytesRank[std::size_t(cell.code)];
     }
     texts = {};
     bytes = {};
@@ -133,23 +126,21 @@ void QuerySorter::rankDistinct(std::size_t key)
 
 quint64 QuerySorter::denseRanks(std::size_t key, std::vector<quint64>& ranks) const
 {
-    const std::vector<quint64>& codes = m_codes[key];
-    const std::vector<quint8>& kinds = m_kinds[key];
-    const std::size_t n = codes.size();
-    ranks.assign(n, 0);
+    const std::vector<Cell>& cells = m_cells[key];
+    ranks.assign(cells.size(), 0);
     // Texts are ranked already: NULL comes first, then the text ranks, without sorting rows.
     bool textsOnly = true;
     quint64 maxRank = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (kinds[i] == Cell::Number || kinds[i] == Cell::Bytes) {
+    for (const Cell& cell : cells) {
+        if (cell.kind == Cell::Number || cell.kind == Cell::Bytes) {
             textsOnly = false;
             break;
         }
-        maxRank = std::max(maxRank, codes[i]);
+        maxRank = std::max(maxRank, cell.code);
     }
     if (textsOnly) {
-        for (std::size_t i = 0; i < n; ++i)
-            ranks[i] = kinds[i] == Cell::Null ? 0 : codes[i] + 1;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            ranks[i] = cells[i].kind == Cell::Null ? 0 : cells[i].code + 1;
         return maxRank + 2;
     }
 
@@ -159,9 +150,9 @@ quint64 QuerySorter::denseRanks(std::size_t key, std::vector<quint64>& ranks) co
         quint64 code;
         quint32 row;
     };
-    std::vector<Entry> entries(n);
-    for (std::size_t i = 0; i < n; ++i)
-        entries[i] = {kinds[i], codes[i], quint32(i)};
+    std::vector<Entry> entries(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        entries[i] = {cells[i].kind, cells[i].code, quint32(i)};
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.kind != b.kind ? a.kind < b.kind : a.code < b.code;
     });
@@ -188,8 +179,7 @@ void QuerySorter::sort(std::vector<quint32>& rows)
     for (std::size_t k = 0; k < last; ++k) {
         rankDistinct(k);
         const quint64 count = denseRanks(k, ranks);
-        m_codes[k] = {};
-        m_kinds[k] = {};
+        m_cells[k] = {};
         if (m_keys[k].descending) {
             for (quint64& r : ranks)
                 r = count - 1 - r;
@@ -213,7 +203,6 @@ void QuerySorter::sort(std::vector<quint32>& rows)
         range *= count;
     }
 
-    ranks = {};
     rankDistinct(last);
     const bool descending = m_keys[last].descending;
     struct Entry
@@ -224,15 +213,14 @@ void QuerySorter::sort(std::vector<quint32>& rows)
         quint32 position;
     };
     std::vector<Entry> order(n);
-    const std::vector<quint64>& codes = m_codes[last];
-    const std::vector<quint8>& kinds = m_kinds[last];
+    const std::vector<Cell>& cells = m_cells[last];
     for (std::size_t i = 0; i < n; ++i) {
-        order[i] = {prefix[i], descending ? ~codes[i] : codes[i],
-                    quint8(descending ? 255 - kinds[i] : kinds[i]), quint32(i)};
+        const Cell& c = cells[i];
+        order[i] = {prefix[i], descending ? ~c.code : c.code, quint8(descending ? 255 - c.kind : c.kind),
+                    quint32(i)};
     }
     prefix = {};
-    m_codes[last] = {};
-    m_kinds[last] = {};
+    m_cells[last] = {};
     // Equal keys keep their position: the sort is stable.
     std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
         if (a.prefix != b.prefix)

@@ -56,10 +56,7 @@ private:
     quint64 denseRanks(std::size_t key, std::vector<quint64>& ranks) const;
 
     std::vector<Key> m_keys;
-    /// Per key, one cell per row, kept as two arrays: a cell's kind and code side by side would
-    /// take twice the memory of the code alone, padding included.
-    std::vector<std::vector<quint64>> m_codes;
-    std::vector<std::vector<quint8>> m_kinds; ///< Cell::Kind
-    std::vector<Distinct<QString>> m_texts;   ///< per key
+    std::vector<std::vector<Cell>> m_cells; ///< per key, one cell per row
+    std::vector<Distinct<QString>> m_texts; ///< per key
     std::vector<Distinct<QByteArray>> m_bytes;
 };
