@@ -71,13 +71,13 @@ void TestExportBatches::initTestCase()
                 note + ", \"" + QByteArray::number(i) + ".25\", \"2026-" +
                 QByteArray::number(i % 12 + 1).rightJustified(2, '0') + "-15\"]";
     }
-    const QByteArray spec = R"({"tables": [{"name": "Dlhe", "columns": [
+    const QByteArray json = R"({"tables": [{"name": "Dlhe", "columns": [
         {"name": "Id", "type": "long"}, {"name": "Nazev", "type": "text", "size": 50},
         {"name": "Poznamka", "type": "memo"}, {"name": "Cena", "type": "currency"},
         {"name": "Datum", "type": "datetime"}], "rows": [)" +
                             rows + "]}]}";
     m_file = m_dir.filePath(QStringLiteral("davky.mdb"));
-    jsonspec::write(spec, QStringLiteral("davky"), m_file);
+    jsonspec::write(json, QStringLiteral("davky"), m_file);
 }
 
 void TestExportBatches::everyRecordOnceInOrder_data()
