@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "Database.h"
 #include "Dialogy.h"
+#include "ResultSet.h"
 #include "ZavreniNaKonci.h"
 
 #include <QStringList>
@@ -41,21 +42,63 @@ QString PocitadloPrehledu::NactiZhotovitele()
     return nactiHodnotu(QStringLiteral("SELECT * FROM IniTable WHERE Klic = 'Nazev'"));
 }
 
+QString PocitadloPrehledu::sqlSpotrebicu()
+{
+    return QStringLiteral("SELECT Count(Id) as Celkem FROM TerminyMereni");
+}
+
+QString PocitadloPrehledu::sqlSTerminemPred(const QDate& datum)
+{
+    return QStringLiteral("SELECT Count(TerminPristiRev) as Celkem FROM TerminyMereni WHERE ") +
+           VyberSTerminomPred(datum).podmienka;
+}
+
+QString PocitadloPrehledu::sqlNevyhovujicich()
+{
+    return QStringLiteral("SELECT Count(CelkoveHodnoceni) as Celkem FROM TerminyMereni WHERE ") +
+           VyberNevyhovujucich().podmienka;
+}
+
 int PocitadloPrehledu::PocetSpotrebicu()
 {
-    return nactiPocet(QStringLiteral("SELECT Count(Id) as Celkem FROM TerminyMereni"));
+    return nactiPocet(sqlSpotrebicu());
 }
 
 int PocitadloPrehledu::PocetSTerminemPred(const QDate& datum)
 {
-    return nactiPocet(QStringLiteral("SELECT Count(TerminPristiRev) as Celkem FROM TerminyMereni WHERE ") +
-                      VyberSTerminomPred(datum).podmienka);
+    return nactiPocet(sqlSTerminemPred(datum));
 }
 
 int PocitadloPrehledu::PocetNevyhovujicich()
 {
-    return nactiPocet(QStringLiteral("SELECT Count(CelkoveHodnoceni) as Celkem FROM TerminyMereni WHERE ") +
-                      VyberNevyhovujucich().podmienka);
+    return nactiPocet(sqlNevyhovujicich());
+}
+
+std::optional<std::array<int, 4>> PocitadloPrehledu::poctyNaraz(const QDate& dnes)
+{
+    Database* databaze = m_dataSet.connection();
+    if (!databaze)
+        return std::nullopt;
+    m_dataSet.close();
+    try {
+        const auto vysledky =
+            databaze->executeCounts({sqlSpotrebicu(), sqlSTerminemPred(dnes),
+                                     sqlSTerminemPred(dnes.addMonths(1)), sqlNevyhovujicich()});
+        std::array<int, 4> pocty{};
+        for (std::size_t i = 0; i < pocty.size(); ++i) {
+            ResultSet& vysledok = *vysledky[i];
+            if (vysledok.rowCount() != 1 || vysledok.fieldCount() != 1)
+                return std::nullopt;
+            const Value hodnota = vysledok.value(0, 0);
+            const qint64* pocet = std::get_if<qint64>(&hodnota);
+            if (!pocet)
+                return std::nullopt;
+            pocty[i] = int(*pocet);
+        }
+        return pocty;
+    } catch (const DataError&) {
+        return std::nullopt;
+    }
 }
 
 // Each count's query counts exactly the records that its selection's condition keeps: Count(x)
@@ -142,10 +185,16 @@ UdajePrehledu PocitadloPrehledu::Spocitaj(const QDate& dnes)
     if (udaje.chyba.isEmpty())
         udaje.dnes = dnes;
     precitaj(udaje.datumExportu, [&] { return NactiDatumExportu(); });
-    precitaj(udaje.celkem, [&] { return PocetSpotrebicu(); });
-    precitaj(udaje.poTermine, [&] { return PocetSTerminemPred(dnes); });
-    precitaj(udaje.doMesiaca, [&] { return PocetSTerminemPred(dnes.addMonths(1)); });
-    precitaj(udaje.nevyhovujuce, [&] { return PocetNevyhovujicich(); });
+    // The four counts read the table once together. Should that fail, each is read on its own as
+    // before, so that damage costs only the figure it hits and an error ends the reading where
+    // it happened.
+    std::optional<std::array<int, 4>> pocty;
+    if (udaje.chyba.isEmpty())
+        pocty = poctyNaraz(dnes);
+    precitaj(udaje.celkem, [&] { return pocty ? (*pocty)[0] : PocetSpotrebicu(); });
+    precitaj(udaje.poTermine, [&] { return pocty ? (*pocty)[1] : PocetSTerminemPred(dnes); });
+    precitaj(udaje.doMesiaca, [&] { return pocty ? (*pocty)[2] : PocetSTerminemPred(dnes.addMonths(1)); });
+    precitaj(udaje.nevyhovujuce, [&] { return pocty ? (*pocty)[3] : PocetNevyhovujicich(); });
     udaje.poPoctoch = udaje.chyba.isEmpty();
     precitaj(udaje.zhotovitel, [&] { return NactiZhotovitele(); });
     if (udaje.chyba.isEmpty())

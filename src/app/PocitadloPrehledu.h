@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <array>
 #include <optional>
 
 class DataSet;
@@ -71,6 +72,11 @@ public:
     static QString PoznamkaKPoskodeniu();
 
 private:
+    static QString sqlSpotrebicu();
+    static QString sqlSTerminemPred(const QDate& datum);
+    static QString sqlNevyhovujicich();
+    /// The four counts (Pocet's order) from one reading of the table; nothing when it failed.
+    std::optional<std::array<int, 4>> poctyNaraz(const QDate& dnes);
     QString nactiHodnotu(const QString& sql);
     int nactiPocet(const QString& sql);
 

@@ -63,6 +63,15 @@ std::shared_ptr<ResultSet> Database::execute(const QString& sql)
     return QueryErrors::guarded([&] { return m_engine->execute(sql); });
 }
 
+std::vector<std::shared_ptr<ResultSet>> Database::executeCounts(const QStringList& sqls)
+{
+    if (!m_engine)
+        throw QueryErrors::notOpen();
+    return QueryErrors::guarded([&] {
+        return m_engine->executeCounts(std::span<const QString>(sqls.constData(), std::size_t(sqls.size())));
+    });
+}
+
 TableCheck Database::checkTable(const QString& name)
 {
     if (!m_engine)

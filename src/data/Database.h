@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class ResultSet;
 class JetFile;
@@ -41,6 +42,10 @@ public:
     /// when the text cannot be parsed, names a table or column that does not exist, or the
     /// file cannot be read. Used by DataSet.
     std::shared_ptr<ResultSet> execute(const QString& sql);
+
+    /// Runs count queries (SELECT Count(…) FROM t [WHERE …]) as execute() would, one result
+    /// each, reading the rows of a table once for all of them. Throws DataError as execute().
+    std::vector<std::shared_ptr<ResultSet>> executeCounts(const QStringList& sqls);
 
     /// Compares what can be read of a table with what its definition records (see TableCheck);
     /// for a saved select query, of the table it reads. Reads the table's pages the first time,

@@ -1,6 +1,9 @@
 #include "DataSetWalk.h"
 
+#include <algorithm>
 #include <exception>
+#include <numeric>
+#include <vector>
 
 DataSetWalk::DataSetWalk(DataSet& dataSet) : m_dataSet(dataSet)
 {
@@ -47,4 +50,32 @@ void DataSetWalk::restore()
     step([this] { m_dataSet.enableControls(); });
     if (firstError)
         std::rethrow_exception(firstError);
+}
+
+bool DataSetWalk::readAll(const RecordWriter& write, const std::function<void()>& betweenBatches)
+{
+    std::vector<int> fields(std::size_t(m_dataSet.fieldCount()));
+    std::iota(fields.begin(), fields.end(), 0);
+    const int records = m_dataSet.recordCount();
+    int first = 0;
+    while (first < records) {
+        int next = first;
+        bool stopped = false;
+        m_dataSet.readTexts(first, std::min(records, first + BatchRecords), fields, TextForm::Value,
+                            [&](int record, std::span<const QStringView> texts) {
+                                const Next after = write(texts);
+                                next = record + 1;
+                                stopped = after == Next::Stop;
+                                return after == Next::Record;
+                            });
+        if (stopped)
+            return false;
+        // Every batch reads at least one record; a data set that gave none has nothing more.
+        if (next == first)
+            break;
+        first = next;
+        if (betweenBatches)
+            betweenBatches();
+    }
+    return true;
 }

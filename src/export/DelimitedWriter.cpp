@@ -2,23 +2,21 @@
 
 #include "DataSetWalk.h"
 #include "OutputBuffer.h"
-#include "ValueTexts.h"
 
 #include <Cp1250.h>
 
 #include <QIODevice>
-#include <vector>
 
 namespace {
 
 /// Appends text as Windows-1250 bytes. In a value (clean == true) the separator becomes "_" and
 /// LF and CR are dropped; the bytes are compared after encoding, so a separator that is itself
 /// the "?" of a missing character replaces that too.
-void appendEncoded(OutputBuffer& out, const QString& text, bool clean, char separator)
+void appendEncoded(OutputBuffer& out, QStringView text, bool clean, char separator)
 {
     const qsizetype n = text.size();
     char* dst = out.reserve(n);
-    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* src = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
         if (u < 0x80 && u != char16_t(static_cast<unsigned char>(separator)) && u != u'\n' && u != u'\r') {
@@ -57,11 +55,6 @@ bool DelimitedWriter::write(QIODevice& device)
     DataSetWalk walk(m_dataSet);
 
     const int fieldCount = m_dataSet.fieldCount();
-    std::vector<FieldDef> fields;
-    fields.reserve(fieldCount);
-    for (int f = 0; f < fieldCount; ++f)
-        fields.push_back(m_dataSet.fieldDef(f));
-
     OutputBuffer out(device);
     const auto endLine = [&] {
         if (m_trailingSeparator)
@@ -73,26 +66,28 @@ bool DelimitedWriter::write(QIODevice& device)
         for (int f = 0; f < fieldCount; ++f) {
             if (f > 0)
                 out.append(m_separator);
-            appendEncoded(out, fields[f].name, false, m_separator);
+            appendEncoded(out, m_dataSet.fieldDef(f).name, false, m_separator);
         }
         endLine();
     }
 
-    ValueTexts texts;
-    const int rows = m_dataSet.recordCount();
-    for (int row = 0; row < rows; ++row) {
-        for (int f = 0; f < fieldCount; ++f) {
-            if (f > 0)
-                out.append(m_separator);
-            appendEncoded(out, texts.text(m_dataSet.valueAt(row, f), fields[f]), true, m_separator);
-        }
-        endLine();
-        if (!out.flushIfFull()) {
-            m_error = out.errorString();
-            return false;
-        }
-        if (m_afterRecord)
-            m_afterRecord();
+    // The device's error ends the walk: no record after it is read.
+    const bool complete = walk.readAll(
+        [&](std::span<const QStringView> texts) {
+            for (int f = 0; f < fieldCount; ++f) {
+                if (f > 0)
+                    out.append(m_separator);
+                appendEncoded(out, texts[std::size_t(f)], true, m_separator);
+            }
+            endLine();
+            if (!out.full())
+                return DataSetWalk::Next::Record;
+            return out.flush() ? DataSetWalk::Next::Pause : DataSetWalk::Next::Stop;
+        },
+        m_betweenBatches);
+    if (!complete) {
+        m_error = out.errorString();
+        return false;
     }
     if (!out.flush()) {
         m_error = out.errorString();

@@ -16,8 +16,12 @@ class DelimitedWriter
 public:
     DelimitedWriter(DataSet& dataSet, bool header, bool trailingSeparator, char separator);
 
-    /// Called after each record is written.
-    void setAfterRecord(std::function<void()> afterRecord) { m_afterRecord = std::move(afterRecord); }
+    /// Called between two batches of records (see DataSetWalk::readAll), while nothing reads the
+    /// data set.
+    void setBetweenBatches(std::function<void()> betweenBatches)
+    {
+        m_betweenBatches = std::move(betweenBatches);
+    }
 
     /// Writes the whole data set to device. False when the device fails (errorString() gives its
     /// error text); an error reading the data set is thrown. Either way the data set ends on the
@@ -30,6 +34,6 @@ private:
     bool m_header;
     bool m_trailingSeparator;
     char m_separator;
-    std::function<void()> m_afterRecord;
+    std::function<void()> m_betweenBatches;
     QString m_error;
 };

@@ -39,6 +39,8 @@ public:
         ++m_used;
     }
 
+    /// The collected bytes fill a block: time to flush().
+    bool full() const { return m_used >= BlockSize; }
     /// Writes the collected bytes once they fill a block; false when the device fails.
     bool flushIfFull() { return m_used < BlockSize || flush(); }
     /// Writes all collected bytes; false when the device fails.

@@ -3,7 +3,6 @@
 #include "DataSet.h"
 #include "DataSetWalk.h"
 #include "OutputBuffer.h"
-#include "ValueTexts.h"
 
 #include <QIODevice>
 #include <array>
@@ -51,12 +50,12 @@ constexpr auto Special = [] {
 /// (CR LF, LF or CR) becomes CR LF; in an attribute line breaks and tabs become character
 /// references so that a reader gets them back. Characters that XML 1.0 cannot carry at all
 /// (most control characters, unpaired surrogates) become U+FFFD.
-void appendEscaped(OutputBuffer& out, const QString& text, Context context)
+void appendEscaped(OutputBuffer& out, QStringView text, Context context)
 {
     const qsizetype n = text.size();
     // No UTF-16 unit takes more than the 6 bytes of "&quot;".
     char* dst = out.reserve(6 * n);
-    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* src = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
         if (u < 0x80 && !Special[u]) {
@@ -125,7 +124,7 @@ void appendEscaped(OutputBuffer& out, const QString& text, Context context)
     out.commit(dst);
 }
 
-bool isBlank(const QString& text)
+bool isBlank(QStringView text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -187,13 +186,10 @@ bool XmlWriter::write(QIODevice& device)
         return false;
 
     const int fieldCount = m_dataSet.fieldCount();
-    std::vector<FieldDef> fields;
     std::vector<FieldTags> tags;
-    fields.reserve(fieldCount);
     tags.reserve(fieldCount);
     for (int f = 0; f < fieldCount; ++f) {
-        fields.push_back(m_dataSet.fieldDef(f));
-        const QByteArray name = fields.back().name.toUtf8();
+        const QByteArray name = m_dataSet.fieldDef(f).name.toUtf8();
         tags.push_back({"    <" + name + '>', "</" + name + ">\r\n", "    <" + name + "/>\r\n"});
     }
 
@@ -214,34 +210,34 @@ bool XmlWriter::write(QIODevice& device)
         out.append("/>\r\n");
     } else {
         out.append(">\r\n");
-        ValueTexts texts;
-        for (int row = 0; row < rows; ++row) {
-            if (fieldCount == 0) {
-                out.append("  <zaznam/>\r\n");
-                if (m_afterRecord)
-                    m_afterRecord();
-                continue;
-            }
-            out.append("  <zaznam>\r\n");
-            for (int f = 0; f < fieldCount; ++f) {
-                const Value value = m_dataSet.valueAt(row, f);
-                const QString& text = texts.text(value, fields[f]);
-                const FieldTags& tag = tags[f];
-                if (isBlank(text)) {
-                    append(out, tag.empty);
+        // The device's error ends the walk: no record after it is read.
+        const bool complete = walk.readAll(
+            [&](std::span<const QStringView> texts) {
+                if (fieldCount == 0) {
+                    out.append("  <zaznam/>\r\n");
                 } else {
-                    append(out, tag.open);
-                    appendEscaped(out, text, Context::Text);
-                    append(out, tag.close);
+                    out.append("  <zaznam>\r\n");
+                    for (int f = 0; f < fieldCount; ++f) {
+                        const QStringView text = texts[std::size_t(f)];
+                        const FieldTags& tag = tags[std::size_t(f)];
+                        if (isBlank(text)) {
+                            append(out, tag.empty);
+                        } else {
+                            append(out, tag.open);
+                            appendEscaped(out, text, Context::Text);
+                            append(out, tag.close);
+                        }
+                    }
+                    out.append("  </zaznam>\r\n");
                 }
-            }
-            out.append("  </zaznam>\r\n");
-            if (!out.flushIfFull()) {
-                m_error = out.errorString();
-                return false;
-            }
-            if (m_afterRecord)
-                m_afterRecord();
+                if (!out.full())
+                    return DataSetWalk::Next::Record;
+                return out.flush() ? DataSetWalk::Next::Pause : DataSetWalk::Next::Stop;
+            },
+            m_betweenBatches);
+        if (!complete) {
+            m_error = out.errorString();
+            return false;
         }
         out.append("</");
         append(out, m_root.name().toUtf8());

@@ -19,8 +19,12 @@ class XmlWriter
 public:
     XmlWriter(DataSet& dataSet, XmlElement root);
 
-    /// Called after each record is written.
-    void setAfterRecord(std::function<void()> afterRecord) { m_afterRecord = std::move(afterRecord); }
+    /// Called between two batches of records (see DataSetWalk::readAll), while nothing reads the
+    /// data set.
+    void setBetweenBatches(std::function<void()> betweenBatches)
+    {
+        m_betweenBatches = std::move(betweenBatches);
+    }
 
     /// Checks that the root, its attributes and the fields can be written: their names must be
     /// XML names. False with errorString() otherwise. Call before the file is created.
@@ -34,6 +38,6 @@ public:
 private:
     DataSet& m_dataSet;
     XmlElement m_root;
-    std::function<void()> m_afterRecord;
+    std::function<void()> m_betweenBatches;
     QString m_error;
 };

@@ -134,6 +134,46 @@ private slots:
         QCOMPARE(ds.intByName(QStringLiteral("Celkem")), expected);
     }
 
+    // The overview runs its counts together, reading the table once: each result is the one the
+    // query gives on its own, whatever source each query reads.
+    void countsTogether_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("sqls");
+        QTest::addColumn<QList<qint64>>("expected");
+        const QString q4 = QStringLiteral("SELECT Count(Id) as Celkem FROM TerminyMereni");
+        const QString q6 = QStringLiteral(
+            "SELECT Count(CelkoveHodnoceni) as Celkem FROM TerminyMereni WHERE CelkoveHodnoceni = False");
+        const QStringList overview{q4, q5(QStringLiteral("2024-03-05")), q5(QStringLiteral("2024-04-05")),
+                                   q6};
+        QTest::newRow("table") << "query_terminy" << overview << QList<qint64>{11, 5, 8, 3};
+        QTest::newRow("empty table") << "query_empty" << overview << QList<qint64>{0, 0, 0, 0};
+        QTest::newRow("saved query") << "query_saved" << QStringList{q6, q4, q5(QStringLiteral("2024-04-01"))}
+                                     << QList<qint64>{2, 3, 1};
+        QTest::newRow("two sources") << "query_saved"
+                                     << QStringList{QStringLiteral("SELECT Count(Meno) AS N FROM Vyber"), q4}
+                                     << QList<qint64>{2, 3};
+    }
+    void countsTogether()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, sqls);
+        QFETCH(QList<qint64>, expected);
+        Database db;
+        testfixture::open(db, fixture);
+        const auto results = db.executeCounts(sqls);
+        QCOMPARE(int(results.size()), int(sqls.size()));
+        for (qsizetype i = 0; i < sqls.size(); ++i) {
+            QCOMPARE(testfixture::numbers(*results[std::size_t(i)], 0), QList<qint64>{expected.at(i)});
+            QCOMPARE(results[std::size_t(i)]->fields()[0].name, db.execute(sqls.at(i))->fields()[0].name);
+        }
+        // A query that fails on its own fails the lot, with its own message.
+        const QString wrong = QStringLiteral("SELECT Count(Nic) AS N FROM TerminyMereni");
+        const QString alone = testfixture::errorOf([&] { db.execute(wrong); });
+        QVERIFY(!alone.isEmpty());
+        QCOMPARE(testfixture::errorOf([&] { db.executeCounts(sqls + QStringList{wrong}); }), alone);
+    }
+
     // Q9 keeps storage order; the later date's rows include the earlier date's.
     void rowsDueBefore_data()
     {

@@ -12,10 +12,15 @@ public:
     static constexpr qint64 IntervalMs = 25;
     static constexpr unsigned ClockEvery = 16;
 
+    /// clockEvery: how many steps pass before the clock is read again; 1 for steps that each
+    /// take long (a batch of records) rather than a few microseconds.
+    explicit EventPump(unsigned clockEvery = ClockEvery) : m_clockEvery(clockEvery) {}
+
     /// Called once per step of the loop.
     void step();
 
 private:
     QElapsedTimer m_sinceLastRun;
+    unsigned m_clockEvery;
     unsigned m_steps = 0;
 };

@@ -14,19 +14,26 @@
 
 #include <QFileInfo>
 #include <exception>
+#include <optional>
 
 namespace {
 
 /// Writes a whole file through a writer that streams to a device: atomically, the windows
-/// repainting per record while no user command runs that could move, change or close the data set
-/// under the writer.
+/// repainting between records (or batches of records) while no user command runs that could move,
+/// change or close the data set under the writer.
 template <class Writer> void writeThrough(Writer& writer, const QString& fileName)
 {
     ExportFile file(fileName);
     if (!file.open())
         throw ExportError(file.errorString());
-    EventPump events;
-    writer.setAfterRecord([&events] { events.step(); });
+    std::optional<EventPump> events;
+    if constexpr (requires { writer.setBetweenBatches([] {}); }) {
+        events.emplace(1u);
+        writer.setBetweenBatches([&events] { events->step(); });
+    } else {
+        events.emplace();
+        writer.setAfterRecord([&events] { events->step(); });
+    }
     if (!writer.write(file.device())) {
         file.setWriteError(writer.errorString());
         throw ExportError(file.errorString());

@@ -296,10 +296,48 @@ QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection
     return result;
 }
 
-std::shared_ptr<ResultSet> QueryEngine::count(const SqlSelect& statement, Selection source)
+namespace {
+
+/// One count query's items, condition and counts while its rows are read.
+struct CountPlan
+{
+    std::vector<FieldDef> fields;
+    std::vector<int> countSlots; ///< per item: the slot of the counted column, -1 for rows
+    bool everyCountIsRows = true;
+    std::unique_ptr<QueryCondition> condition;
+    std::vector<qint64> counts;
+
+    /// Without a condition, counting rows needs no row read.
+    bool readsRows() const { return condition || !everyCountIsRows; }
+
+    void add(std::span<const Value> values)
+    {
+        if (condition && !condition->matches(values))
+            return;
+        for (std::size_t k = 0; k < countSlots.size(); ++k) {
+            if (countSlots[k] < 0 || !isNull(values[std::size_t(countSlots[k])]))
+                ++counts[k];
+        }
+    }
+
+    std::shared_ptr<ResultSet> result()
+    {
+        std::vector<Value> row;
+        for (qint64 c : counts)
+            row.emplace_back(c);
+        std::vector<std::vector<Value>> rows;
+        rows.push_back(std::move(row));
+        return std::make_shared<ResultValues>(std::move(fields), std::move(rows));
+    }
+};
+
+/// Checks a count query over `source` and binds its columns to slots of `needed`.
+CountPlan planCount(const SqlSelect& statement, const QString& sourceName, bool isQuery, JetTable* table,
+                    const std::vector<int>& sourceColumns, const std::vector<FieldDef>& sourceFields,
+                    Slots& needed)
 {
     auto resolve = [&](const SqlColumnRef& ref) {
-        return resolveColumn(ref, statement, source.name, source.isQuery, source.fields);
+        return resolveColumn(ref, statement, sourceName, isQuery, sourceFields);
     };
 
     // A plain column beside a count would need GROUP BY.
@@ -318,61 +356,96 @@ std::shared_ptr<ResultSet> QueryEngine::count(const SqlSelect& statement, Select
         throw QueryErrors::notAggregated(statement.orderBy.front().column.text());
     }
 
-    Slots needed;
-    std::vector<FieldDef> fields;
-    std::vector<int> countSlots; ///< per item: the slot of the counted column, -1 for rows
-    bool everyCountIsRows = true;
+    CountPlan plan;
     int unnamed = 0;
     for (const SqlSelectItem& item : statement.items) {
         FieldDef def;
         def.name = item.alias.isEmpty() ? QStringLiteral("Expr%1").arg(1000 + unnamed++) : item.alias;
         def.type = FieldType::Integer;
-        fields.push_back(std::move(def));
+        plan.fields.push_back(std::move(def));
         if (item.kind == SqlSelectItem::Kind::CountRows) {
-            countSlots.push_back(-1);
+            plan.countSlots.push_back(-1);
             continue;
         }
         const int i = resolve(item.column);
-        const JetColumn& column = source.table->columns()[std::size_t(source.columns[std::size_t(i)])];
+        const JetColumn& column = table->columns()[std::size_t(sourceColumns[std::size_t(i)])];
         // Jet never stores NULL in an AutoNumber or a Yes/No column: counting them is counting rows.
         if (column.autoNumber || column.type == JetType::Boolean) {
-            countSlots.push_back(-1);
+            plan.countSlots.push_back(-1);
             continue;
         }
-        countSlots.push_back(needed.slotOf(source.columns[std::size_t(i)]));
-        everyCountIsRows = false;
+        plan.countSlots.push_back(needed.slotOf(sourceColumns[std::size_t(i)]));
+        plan.everyCountIsRows = false;
     }
 
-    std::unique_ptr<QueryCondition> condition;
     if (statement.where) {
-        condition = std::make_unique<QueryCondition>(*statement.where, [&](const SqlColumnRef& ref) {
+        plan.condition = std::make_unique<QueryCondition>(*statement.where, [&](const SqlColumnRef& ref) {
             const int i = resolve(ref);
-            return QueryCondition::Binding{needed.slotOf(source.columns[std::size_t(i)]),
-                                           source.fields[std::size_t(i)].jetType};
+            return QueryCondition::Binding{needed.slotOf(sourceColumns[std::size_t(i)]),
+                                           sourceFields[std::size_t(i)].jetType};
         });
     }
+    plan.counts.assign(plan.countSlots.size(), 0);
+    return plan;
+}
 
-    std::vector<qint64> counts(countSlots.size(), 0);
-    if (!condition && everyCountIsRows) {
+} // namespace
+
+std::shared_ptr<ResultSet> QueryEngine::count(const SqlSelect& statement, Selection source)
+{
+    Slots needed;
+    CountPlan plan = planCount(statement, source.name, source.isQuery, source.table, source.columns,
+                               source.fields, needed);
+    if (!plan.readsRows()) {
         const qint64 rows = qint64(source.rows ? source.rows->size() : source.table->rowCount());
-        std::fill(counts.begin(), counts.end(), rows);
+        std::fill(plan.counts.begin(), plan.counts.end(), rows);
     } else {
-        forEachRow(source, needed.columns(), [&](quint32, std::span<const Value> values) {
-            if (condition && !condition->matches(values))
-                return;
-            for (std::size_t k = 0; k < countSlots.size(); ++k) {
-                if (countSlots[k] < 0 || !isNull(values[std::size_t(countSlots[k])]))
-                    ++counts[k];
+        forEachRow(source, needed.columns(),
+                   [&](quint32, std::span<const Value> values) { plan.add(values); });
+    }
+    return plan.result();
+}
+
+std::vector<std::shared_ptr<ResultSet>> QueryEngine::executeCounts(std::span<const QString> sqls)
+{
+    std::vector<SqlSelect> statements;
+    std::vector<Selection> sources;
+    bool together = true;
+    for (const QString& sql : sqls) {
+        statements.push_back(SqlParser::parse(sql));
+        sources.push_back(resolveSource(statements.back().source, 0));
+        together = together && statements.back().isAggregate() && !sources.back().rows &&
+                   sources.back().table == sources.front().table;
+    }
+    std::vector<std::shared_ptr<ResultSet>> results;
+    if (!together) {
+        for (const QString& sql : sqls)
+            results.push_back(execute(sql));
+        return results;
+    }
+    Slots needed;
+    std::vector<CountPlan> plans;
+    bool readsRows = false;
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        const Selection& source = sources[i];
+        plans.push_back(planCount(statements[i], source.name, source.isQuery, source.table, source.columns,
+                                  source.fields, needed));
+        readsRows = readsRows || plans.back().readsRows();
+    }
+    if (readsRows) {
+        forEachRow(sources.front(), needed.columns(), [&](quint32, std::span<const Value> values) {
+            for (CountPlan& plan : plans) {
+                if (plan.readsRows())
+                    plan.add(values);
             }
         });
     }
-
-    std::vector<Value> row;
-    for (qint64 c : counts)
-        row.emplace_back(c);
-    std::vector<std::vector<Value>> rows;
-    rows.push_back(std::move(row));
-    return std::make_shared<ResultValues>(std::move(fields), std::move(rows));
+    for (CountPlan& plan : plans) {
+        if (!plan.readsRows())
+            std::fill(plan.counts.begin(), plan.counts.end(), qint64(sources.front().table->rowCount()));
+        results.push_back(plan.result());
+    }
+    return results;
 }
 
 void QueryEngine::forEachRow(const Selection& source, const std::vector<int>& tableColumns,

@@ -33,6 +33,10 @@ public:
 
     /// Throws DataError: syntax, a missing table or column, incompatible types, a damaged file.
     std::shared_ptr<ResultSet> execute(const QString& sql);
+    /// Runs count queries (SELECT Count(…) … [WHERE …]) as execute() would, one result each, but
+    /// reads the rows once for all of them when they count the same stored table. Throws
+    /// DataError as execute() does, for the first query that fails.
+    std::vector<std::shared_ptr<ResultSet>> executeCounts(std::span<const QString> sqls);
     /// The stored table a FROM source of that name reads: the table itself, or the table a saved
     /// select query resolves to. Throws DataError as execute() does.
     JetTable* sourceTable(const QString& name);
