@@ -58,8 +58,8 @@ Value ResultRows::value(int row, int field)
 
 namespace {
 
-/// The first batch of rows read out of order: enough for a few pages of a report, quick to read.
-constexpr int FirstBatchRows = 4096;
+/// The first batch of rows read out of order: a report's first pages, read at once.
+constexpr int FirstBatchRows = 256;
 /// The batches after it, read in slices while the one before is handed out, are as large as
 /// about this much memory for their texts allows, up to this many rows: the fewer batches, the
 /// fewer times a page is read.
