@@ -274,10 +274,14 @@ BenchFigure BenchItems::reportPdf(const QString& database, const QString& progra
                                   const QString& output)
 {
     OpenDataSet open(database, AllAppliancesQuery);
+    open.database.resetPageReads();
     Stopwatch timer;
     timer.start();
     callModule(open.dataSet, programFolder, output, false);
-    return finish(timer);
+    BenchFigure figure = finish(timer);
+    const PageReads reads = open.database.pageReads();
+    figure.note = QStringLiteral("pages read %1, one page at most %2 times").arg(reads.pages).arg(reads.most);
+    return figure;
 }
 
 BenchFigure BenchItems::reportFirstPage(const QString& database, const QString& programFolder,
@@ -285,12 +289,13 @@ BenchFigure BenchItems::reportFirstPage(const QString& database, const QString& 
 {
     Database connection;
     asAfterStartUp(connection, database);
+    // From the click: the report's data set sorted aside, as the program opens it, then the module.
     Stopwatch timer;
     timer.start();
     DataSet dataSet;
     dataSet.setConnection(&connection);
     dataSet.setCommandText(QString::fromUtf8(AllAppliancesQuery));
-    dataSet.open();
+    dataSet.openAside();
     callModule(dataSet, programFolder, output, true);
     return finish(timer);
 }

@@ -12,7 +12,15 @@
 // application implements over its own data set.
 
 #include <QString>
+#include <QStringView>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+/// Sees one record of Tp07DataSet::texts(): texts[i] is the display text of the i-th field asked for,
+/// valid during the call only. False stops the reading.
+using Tp07RecordTexts = std::function<bool(int row, std::span<const QStringView> texts)>;
 
 /// The application's open data set as the print module sees it.
 class Tp07DataSet
@@ -35,6 +43,25 @@ public:
 
     /// The display text of a field in any record (row from 0), without moving the current record.
     virtual QString text(int row, int field) const = 0;
+
+    /// The display texts of `fields` in the records from `first` up to `end` (rows from 0, in range),
+    /// record after record in that order, without moving the current record: texts[i] as
+    /// text(row, fields[i]) gives it. Much faster than text() for each value when many records are
+    /// read, where the data set can read them in bulk; the data set's errors pass through as from
+    /// text(). This version asks text() for each value.
+    virtual void texts(int first, int end, std::span<const int> fields, const Tp07RecordTexts& visit) const
+    {
+        std::vector<QString> values(fields.size());
+        std::vector<QStringView> views(fields.size());
+        for (int row = first; row < end; ++row) {
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                values[k] = text(row, fields[k]);
+                views[k] = values[k];
+            }
+            if (!visit(row, views))
+                return;
+        }
+    }
 };
 
 /// The application's clock, both readings in milliseconds: utcMSecs since 1970-01-01 00:00 UTC, steadyMSecs

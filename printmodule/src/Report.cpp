@@ -95,6 +95,8 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
         m_captionLines.push_back(wrapped(m_template.columns[column].caption, *m_bold,
                                          m_columnLeft[column + 1] - m_columnLeft[column], 2));
 
+    m_pageFields = m_columnFields;
+    m_pageFields.insert(m_pageFields.end(), m_groupFields.begin(), m_groupFields.end());
     m_layout = std::make_unique<ReportLayout>(data, m_groupFields, *m_geometry, 1);
 }
 
@@ -130,11 +132,12 @@ void Report::paintPage(ReportCanvas& canvas, int page) const
     double y = g.bodyTop();
     const int firstItem = m_layout->firstItem(page);
     const int continued = m_layout->continuedLevels(page);
+    const int endItem = m_layout->endItem(page);
+    readPageTexts(firstItem, endItem);
     for (int level = 0; level < continued; ++level) {
         paintGroupHeader(canvas, y, level, m_layout->item(firstItem).row, true);
         y += g.groupHeight;
     }
-    const int endItem = m_layout->endItem(page);
     for (int index = firstItem; index < endItem; ++index) {
         const ReportItem item = m_layout->item(index);
         switch (item.kind) {
@@ -151,6 +154,38 @@ void Report::paintPage(ReportCanvas& canvas, int page) const
         y += m_layout->itemHeight(item);
     }
     paintFooter(canvas, page);
+}
+
+void Report::readPageTexts(int firstItem, int endItem) const
+{
+    // The page's records come one after another: their texts are read at once.
+    int first = -1;
+    int last = -1;
+    for (int index = firstItem; index < endItem; ++index) {
+        const ReportItem item = m_layout->item(index);
+        if (item.kind == ReportItem::Kind::Summary)
+            continue;
+        if (first < 0)
+            first = item.row;
+        last = item.row;
+    }
+    m_pageFirstRow = first;
+    m_pageTexts.clear();
+    if (first < 0)
+        return;
+    const std::size_t perRow = m_pageFields.size();
+    m_pageTexts.resize(std::size_t(last - first + 1) * perRow);
+    m_data.texts(first, last + 1, m_pageFields, [&](int row, std::span<const QStringView> texts) {
+        QString* to = m_pageTexts.data() + std::size_t(row - first) * perRow;
+        for (std::size_t k = 0; k < perRow; ++k)
+            to[k] = texts[k].toString();
+        return true;
+    });
+}
+
+const QString& Report::pageText(int row, std::size_t field) const
+{
+    return m_pageTexts[std::size_t(row - m_pageFirstRow) * m_pageFields.size() + field];
 }
 
 void Report::paintHeader(ReportCanvas& canvas) const
@@ -203,7 +238,7 @@ void Report::paintGroupHeader(ReportCanvas& canvas, double y, int level, int row
         canvas.fillRect(band.adjusted(0, g.groupHeight * 0.1, 0, -g.groupHeight * 0.1), GroupColour);
 
     QString text = group.caption.isEmpty() ? QString() : group.caption + qs(": ");
-    text += oneLine(m_data.text(row, m_groupFields[std::size_t(level)]));
+    text += oneLine(pageText(row, m_columnFields.size() + std::size_t(level)));
     if (continued)
         text += u' ' + qs(m_texts.continued);
     m_group->draw(canvas, band.adjusted(g.cellPadding, 0, -g.cellPadding, 0), text, Qt::AlignLeft);
@@ -219,7 +254,7 @@ void Report::paintRecord(ReportCanvas& canvas, double y, int row) const
         const QRectF cell =
             QRectF(m_columnLeft[column], y, m_columnLeft[column + 1] - m_columnLeft[column], g.rowHeight)
                 .adjusted(g.cellPadding, g.cellPadding, -g.cellPadding, -g.cellPadding);
-        const QString text = definition.printed(m_data.text(row, m_columnFields[column]));
+        const QString text = definition.printed(pageText(row, column));
         if (m_template.rowLines <= 1)
             m_body->draw(canvas, cell, oneLine(text), definition.alignment);
         else

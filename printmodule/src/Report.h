@@ -60,6 +60,10 @@ private:
         QString value;
     };
 
+    /// Reads the texts of the records the items show (the page's) into m_pageTexts.
+    void readPageTexts(int firstItem, int endItem) const;
+    /// A text of a record of the page being painted: field counts the columns, then the groups.
+    const QString& pageText(int row, std::size_t field) const;
     void paintHeader(ReportCanvas& canvas) const;
     void paintFooter(ReportCanvas& canvas, int page) const;
     void paintGroupHeader(ReportCanvas& canvas, double y, int level, int row, bool continued) const;
@@ -83,6 +87,9 @@ private:
     std::vector<int> m_columnFields;
     std::vector<double> m_columnLeft; ///< and one more entry: the right edge of the last column
     std::vector<int> m_groupFields;
+    std::vector<int> m_pageFields; ///< the columns' fields, then the groups'
+    mutable int m_pageFirstRow = -1;
+    mutable std::vector<QString> m_pageTexts; ///< per record of the page, its m_pageFields' texts
     double m_labelWidth = 0;
     std::vector<std::vector<QString>> m_captionLines;
     std::unique_ptr<ReportGeometry> m_geometry;

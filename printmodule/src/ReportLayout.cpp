@@ -34,10 +34,13 @@ bool ReportLayout::layOut(int rows)
     if (m_groupLevels > 0) {
         const int end = m_recordCount - m_rowsRead > rows ? m_rowsRead + rows : m_recordCount;
         try {
-            while (m_rowsRead < end) {
-                readRecord(m_rowsRead);
-                ++m_rowsRead;
-            }
+            if (m_rowsRead < end)
+                m_data.texts(m_rowsRead, end, m_groupFields,
+                             [this](int row, std::span<const QStringView> keys) {
+                                 readRecord(row, keys);
+                                 ++m_rowsRead;
+                                 return true;
+                             });
         } catch (...) {
             // A record's lines are added only once all its fields are read: what came before it
             // stays laid out.
@@ -52,14 +55,17 @@ bool ReportLayout::layOut(int rows)
     return m_complete;
 }
 
-void ReportLayout::readRecord(int row)
+void ReportLayout::readRecord(int row, std::span<const QStringView> keys)
 {
     int changed = row == 0 ? 0 : m_groupLevels;
     for (int level = 0; level < m_groupLevels; ++level) {
-        QString key = m_data.text(row, m_groupFields[std::size_t(level)]);
-        if (changed == m_groupLevels && key != m_previousKeys[std::size_t(level)])
-            changed = level;
-        m_previousKeys[std::size_t(level)] = std::move(key);
+        QString& previous = m_previousKeys[std::size_t(level)];
+        const QStringView key = keys[std::size_t(level)];
+        if (key != previous) {
+            if (changed == m_groupLevels)
+                changed = level;
+            previous = key.toString();
+        }
     }
     for (int level = changed; level < m_groupLevels; ++level)
         m_items.push_back({row, ReportItem::Kind::GroupHeader, qint8(level)});

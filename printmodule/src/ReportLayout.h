@@ -3,6 +3,8 @@
 #include "ReportGeometry.h"
 
 #include <QString>
+#include <QStringView>
+#include <span>
 #include <vector>
 
 class Tp07DataSet;
@@ -61,7 +63,7 @@ public:
     double itemHeight(const ReportItem& item) const;
 
 private:
-    void readRecord(int row);
+    void readRecord(int row, std::span<const QStringView> keys);
     void paginate();
     int continuedLevelsBefore(const ReportItem& first) const;
 

@@ -1,5 +1,6 @@
 #include "SearchDialog.h"
 
+#include "Clock.h"
 #include "ErrorText.h"
 #include "ModuleMessage.h"
 #include "ModuleString.h"
@@ -13,17 +14,22 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
-/// How often a long search reports its progress (in records).
-constexpr int ProgressInterval = 256;
+/// Records read at once: the first step is small; later steps grow while they stay well below
+/// StepMs, so the windows keep painting and Cancel keeps answering.
+constexpr int FirstStep = 256;
+constexpr int LargestStep = 1 << 16;
+constexpr qint64 StepMs = 40;
 /// The progress shows once the search looks like taking this long: long enough (a million records)
 /// that it should be possible to stop it.
 constexpr int ProgressAfterMs = 1000;
@@ -114,17 +120,32 @@ bool SearchDialog::search(bool fromStart)
         // windows repaint meanwhile.
         WorkProgress progress(this, "Tp07_HledaniPrubeh", qs(m_texts.searching), qs(m_texts.cancel), start,
                               std::max(start, count), ProgressAfterMs);
-        for (int row = start; row < count && hit < 0; ++row) {
-            if ((row - start) % ProgressInterval == 0 && !progress.step(row)) {
+        int step = FirstStep;
+        for (int row = start; row < count && hit < 0;) {
+            if (!progress.step(row)) {
                 cancelled = true;
                 break;
             }
-            for (const int field : fields) {
-                if (matcher.matches(m_data.text(row, field))) {
-                    hit = row;
-                    break;
+            const int end = count - row > step ? row + step : count;
+            const qint64 began = Clock::steadyMSecs();
+            QElapsedTimer timer;
+            timer.start();
+            m_data.texts(row, end, fields, [&](int record, std::span<const QStringView> texts) {
+                for (const QStringView text : texts) {
+                    if (matcher.matches(text)) {
+                        hit = record;
+                        return false;
+                    }
                 }
-            }
+                return true;
+            });
+            row = end;
+            // The longer of the program's clock (which tests may pin) and the real time.
+            const qint64 took = std::max(Clock::steadyMSecs() - began, timer.elapsed());
+            if (took * 2 < StepMs && step < LargestStep)
+                step *= 2;
+            else if (took > StepMs && step > FirstStep)
+                step /= 2;
         }
         if (hit >= 0)
             m_data.setRecNo(hit + 1);

@@ -78,3 +78,14 @@ TableCheck Database::checkTable(const QString& name)
         throw QueryErrors::notOpen();
     return QueryErrors::guarded([&] { return m_engine->sourceTable(name)->check(); });
 }
+
+PageReads Database::pageReads() const
+{
+    return m_engine ? m_engine->file().pageReads() : PageReads{};
+}
+
+void Database::resetPageReads()
+{
+    if (m_engine)
+        m_engine->file().resetPageReads();
+}

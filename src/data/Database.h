@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JetFile.h"
 #include "TableCheck.h"
 
 #include <QString>
@@ -52,6 +53,11 @@ public:
     /// as its first query would. Throws DataError when there is no such table or query, or its
     /// pages cannot be read at all.
     TableCheck checkTable(const QString& name);
+
+    /// Pages of the file read from the disk since it was opened or resetPageReads(): what the
+    /// benchmark and the tests measure reading by. Nothing when the connection is closed.
+    PageReads pageReads() const;
+    void resetPageReads();
 
 private:
     /// Shared with the results of its queries, which keep the file open while they are used.

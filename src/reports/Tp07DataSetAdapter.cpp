@@ -41,3 +41,9 @@ QString Tp07DataSetAdapter::text(int row, int field) const
 {
     return m_dataSet.displayTextAt(row, field);
 }
+
+void Tp07DataSetAdapter::texts(int first, int end, std::span<const int> fields,
+                               const Tp07RecordTexts& visit) const
+{
+    m_dataSet.readTexts(first, end, fields, TextForm::Display, visit);
+}

@@ -4,8 +4,9 @@
 
 class DataSet;
 
-/// The application's data set as the print module sees it: display texts by random access, and
-/// the current record, which the module moves through DataSet so the application's views follow.
+/// The application's data set as the print module sees it: display texts by random access or in
+/// bulk (DataSet::readTexts), and the current record, which the module moves through DataSet so
+/// the application's views follow.
 /// The data set's errors (DataError) pass through to the module, which reports them.
 class Tp07DataSetAdapter : public Tp07DataSet
 {
@@ -20,6 +21,7 @@ public:
     int recNo() const override;
     void setRecNo(int recNo) override;
     QString text(int row, int field) const override;
+    void texts(int first, int end, std::span<const int> fields, const Tp07RecordTexts& visit) const override;
 
 private:
     DataSet& m_dataSet;

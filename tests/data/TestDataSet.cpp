@@ -7,7 +7,9 @@
 #include "FieldType.h"
 #include "TestQueryFixture.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -442,6 +444,73 @@ private slots:
                  }));
         QVERIFY(error.contains(QStringLiteral("„Chyba“")));
         QVERIFY(!aside.isOpen());
+    }
+
+    // A sorted query's records lie all over the file: read in bulk (in batches, each read in the
+    // order of the file's pages), their texts are those read one value at a time, in both forms,
+    // whether read in one go or in steps, stopped early, or from another place.
+    void readTextsOfSortedRecords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"sorted.mdb"_s);
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {u"--demo"_s, path, u"--rows"_s, u"9000"_s, u"--seed"_s, u"4"_s,
+                                    u"--today"_s, u"2024-01-15"_s}),
+                 0);
+        Database db;
+        db.open(path);
+        DataSet ds;
+        ds.setConnection(&db);
+        ds.setCommandText(u"SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"_s);
+        ds.open();
+        const int rows = ds.recordCount();
+        QCOMPARE(rows, 9000);
+        std::vector<int> fields;
+        for (int f = ds.fieldCount() - 1; f >= 0; --f)
+            fields.push_back(f);
+
+        for (const TextForm form : {TextForm::Display, TextForm::Value}) {
+            QStringList expected;
+            for (int row = 0; row < rows; ++row)
+                for (const int f : fields)
+                    expected << (form == TextForm::Display ? ds.displayTextAt(row, f) : ds.textAt(row, f));
+
+            QStringList read;
+            int next = 0;
+            const auto collect = [&](int row, std::span<const QStringView> texts) {
+                if (row != next)
+                    return false;
+                ++next;
+                for (const QStringView text : texts)
+                    read << text.toString();
+                return true;
+            };
+            // In one go, then in steps from the start, then from elsewhere and back.
+            ds.readTexts(0, rows, fields, form, collect);
+            QCOMPARE(next, rows);
+            QVERIFY(read == expected);
+            read.clear();
+            next = 0;
+            for (int first = 0; first < rows; first += 700)
+                ds.readTexts(first, first + 700, fields, form, collect);
+            QCOMPARE(next, rows);
+            QVERIFY(read == expected);
+            for (const int first : {8000, 5000, 100}) {
+                read.clear();
+                next = first;
+                ds.readTexts(first, first + 50, fields, form, collect);
+                QCOMPARE(next, first + 50);
+                QVERIFY(read == expected.mid(qsizetype(first) * qsizetype(fields.size()),
+                                             50 * qsizetype(fields.size())));
+            }
+            // Stopped by the visitor: nothing after the record that said so.
+            int visited = 0;
+            ds.readTexts(0, rows, fields, form, [&](int row, std::span<const QStringView>) {
+                ++visited;
+                return row < 4500;
+            });
+            QCOMPARE(visited, 4501);
+        }
     }
 };
 

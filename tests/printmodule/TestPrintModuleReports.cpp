@@ -536,6 +536,49 @@ private slots:
         QCOMPARE(plain, int(buildings.size()));
     }
 
+    // Records sorted against the order of the file's pages: the report reads no page more than
+    // twice, and prints what reading every value on its own prints.
+    void sortedRecordsReadInPageOrder()
+    {
+        const QString database = m_dir.filePath(u"sorted.mdb"_s);
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {u"--demo"_s, database, u"--rows"_s, u"20000"_s, u"--seed"_s, u"5"_s,
+                                    u"--today"_s, u"2024-01-15"_s}),
+                 0);
+        {
+            // Each room's records follow the file's order; the next room starts again near its start.
+            // (Looked at on a connection of its own, whose cache keeps the pages it read.)
+            OpenData sorted(database, QueryAll);
+            const int id = sorted.dataSet.fieldIndex(u"Id"_s);
+            int backwards = 0;
+            for (int row = 1; row < sorted.dataSet.recordCount(); ++row)
+                backwards += int(std::get<long long>(sorted.dataSet.valueAt(row, id)) <
+                                 std::get<long long>(sorted.dataSet.valueAt(row - 1, id)));
+            QVERIFY2(backwards > 20, qPrintable(QString::number(backwards)));
+        }
+        OpenData data(database, QueryAll);
+        Tp07DataSetAdapter adapter(data.dataSet);
+
+        const Module module("TP07_SLOV.so");
+        const QString templatePath = binDir() + u"Ses_SK/Sestava01.fr3"_s;
+        data.database.resetPageReads();
+        const Rendered pdf =
+            renderPdf(module, templatePath, u"X"_s, Parameters, 2, adapter, m_dir.filePath(u"sorted.pdf"_s));
+        QCOMPARE(pdf.result, Tp07Result::Ok);
+        const PageReads reads = data.database.pageReads();
+        QVERIFY(reads.pages > 0);
+        QVERIFY2(reads.most <= 2, qPrintable(QString::number(reads.most)));
+
+        // The same data set read value by value (texts() as the interface makes it over text()).
+        WatchedDataSet oneByOne(adapter);
+        const Rendered plain =
+            renderPdf(module, templatePath, u"X"_s, Parameters, 2, oneByOne, m_dir.filePath(u"plain.pdf"_s));
+        QCOMPARE(plain.result, Tp07Result::Ok);
+        QVERIFY(oneByOne.reads() >= qint64(adapter.recordCount()) * 11);
+        QVERIFY(!pdf.layout.isEmpty());
+        QCOMPARE(pdf.layout, plain.layout);
+    }
+
     void templateErrors_data()
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all

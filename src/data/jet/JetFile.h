@@ -97,6 +97,13 @@ struct JetObject
     enum class Kind { Table, Query } kind = Kind::Table;
 };
 
+/// How often the pages of a file were read from it (see PageReader::pagesRead()).
+struct PageReads
+{
+    std::uint64_t pages = 0; ///< pages read in all
+    int most = 0;            ///< the most any one page was read
+};
+
 /// A Jet database file opened read-only.
 class JetFile
 {
@@ -115,4 +122,8 @@ public:
     /// The SQL of the saved select query of that name (letter case ignored), rebuilt from the
     /// catalog; empty when there is no such query.
     virtual QString querySql(const QString& name) = 0;
+
+    /// Pages read from the file since it was opened or the counts were reset.
+    virtual PageReads pageReads() const { return {}; }
+    virtual void resetPageReads() {}
 };

@@ -163,3 +163,13 @@ QString JetFileReader::querySql(const QString& name)
         JetErrors::damaged(QStringLiteral("definícia dotazu „%1“ chýba").arg(entry->name));
     return JetQuerySql::build(rows);
 }
+
+PageReads JetFileReader::pageReads() const
+{
+    return {m_pages->pagesRead(), m_pages->mostReadsOfOnePage()};
+}
+
+void JetFileReader::resetPageReads()
+{
+    m_pages->resetReadCounts();
+}

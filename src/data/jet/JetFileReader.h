@@ -27,6 +27,8 @@ public:
     const std::vector<JetObject>& objects() const override { return m_objects; }
     JetTable* table(const QString& name) override;
     QString querySql(const QString& name) override;
+    PageReads pageReads() const override;
+    void resetPageReads() override;
 
     /// One catalog row.
     struct CatalogEntry

@@ -81,6 +81,8 @@ private:
     std::optional<TableCheck> m_check;
 
     std::vector<std::uint8_t> m_runPages; ///< the pages readRows() has read at once
+    std::uint32_t m_runFirst = 0;         ///< the first of them
+    std::uint32_t m_runCount = 0;         ///< how many of them are there
 
     JetRowCracker m_cracker;     ///< over the open row
     PageReader::Page m_openPage; ///< the page of the open row, held while it is open

@@ -58,13 +58,17 @@ void JetTableReader::readSequence(std::size_t count, RowAt rowAt, const JetRowVi
 {
     const std::size_t rows = rowCount();
     const std::size_t pageSize = static_cast<std::size_t>(m_format.pageSize);
-    if (m_runPages.size() < MaxRunPages * pageSize)
+    if (m_runPages.size() < MaxRunPages * pageSize) {
         m_runPages.resize(MaxRunPages * pageSize);
+        m_runCount = 0;
+    }
     // A cracker of its own: the row value() keeps open stays as it is.
     JetRowCracker cracker(m_format, m_def);
     const RowOnPage row(cracker, m_values, m_def.columns, m_def.name);
-    std::uint32_t runFirst = 0;
-    std::uint32_t runCount = 0;
+    // The run read last stays: a reading that goes on where the one before it stopped (rows read
+    // in slices) reads no page again.
+    std::uint32_t& runFirst = m_runFirst;
+    std::uint32_t& runCount = m_runCount;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t tableRow = rowAt(i);
         if (tableRow >= rows)
@@ -73,11 +77,23 @@ void JetTableReader::readSequence(std::size_t count, RowAt rowAt, const JetRowVi
         const std::uint32_t locator = m_rows[tableRow];
         const std::uint32_t pageNumber = locator >> 8;
         if (pageNumber < runFirst || pageNumber - runFirst >= runCount) {
-            // The run: this page and the table's data pages that follow it without a gap.
+            // The run: this page and the table's data pages that follow it without a gap, up to
+            // the last of them that the next rows need (rows listed sparsely need few of them).
+            std::uint32_t needed = 1;
+            for (std::size_t next = i + 1; next < count; ++next) {
+                const std::size_t ahead = rowAt(next);
+                if (ahead >= rows)
+                    break;
+                const std::uint32_t page = m_rows[ahead] >> 8;
+                if (page < pageNumber || page - pageNumber >= MaxRunPages)
+                    break;
+                needed = std::max(needed, page - pageNumber + 1);
+            }
             const auto at = std::lower_bound(m_dataPages.begin(), m_dataPages.end(), pageNumber);
             std::uint32_t run = 1;
-            while (at + run < m_dataPages.end() && run < MaxRunPages && at[run] == pageNumber + run)
+            while (at + run < m_dataPages.end() && run < needed && at[run] == pageNumber + run)
                 ++run;
+            runCount = 0;
             m_pages.readPages(pageNumber, run, m_runPages.data());
             runFirst = pageNumber;
             runCount = run;

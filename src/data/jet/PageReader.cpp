@@ -245,6 +245,22 @@ void PageReader::readPages(std::uint32_t first, std::uint32_t count, std::uint8_
     std::memset(dst + available, 0, length - available);
     for (std::uint32_t i = 0; i < count; ++i)
         decode(first + i, dst + static_cast<std::size_t>(i) * m_pageSize);
+    m_pagesRead += count;
+    if (m_readsPerPage.size() < m_pageCount)
+        m_readsPerPage.resize(m_pageCount);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t& reads = m_readsPerPage[first + i];
+        if (reads < 255)
+            ++reads;
+        m_mostReads = std::max<int>(m_mostReads, reads);
+    }
+}
+
+void PageReader::resetReadCounts()
+{
+    m_pagesRead = 0;
+    m_readsPerPage.assign(m_readsPerPage.size(), 0);
+    m_mostReads = 0;
 }
 
 void PageReader::readExactly(std::uint64_t offset, std::uint8_t* dst, std::size_t length)

@@ -67,6 +67,12 @@ public:
     /// Reads count consecutive pages into dst (count × pageSize bytes), bypassing the cache.
     void readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* dst);
 
+    /// Pages read from the file (not from the cache) since the reader was made or the counts were
+    /// reset: in all, and the most any one page was read (counted up to 255).
+    std::uint64_t pagesRead() const { return m_pagesRead; }
+    int mostReadsOfOnePage() const { return m_mostReads; }
+    void resetReadCounts();
+
     /// Rows are read out of storage order until the matching endOutOfOrderReads(): the cache may
     /// grow. When the last such reading ends, the cache is emptied and shrinks to its usual size;
     /// its memory goes back to the system once no page of it is held any more.
@@ -108,4 +114,7 @@ private:
     int m_outOfOrderReads = 0;
     std::shared_ptr<Block> m_block; ///< memory of the grown cache's pages
     std::size_t m_blockUsed = 0;    ///< its pages handed out
+    std::uint64_t m_pagesRead = 0;
+    std::vector<std::uint8_t> m_readsPerPage;
+    int m_mostReads = 0;
 };

@@ -5,6 +5,7 @@
 #include "ValueFormatter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 ResultRows::ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::vector<int> columns,
@@ -55,17 +56,20 @@ Value ResultRows::value(int row, int field)
     return m_cache[f];
 }
 
-void ResultRows::readTexts(int first, int end, std::span<const int> fields, TextForm form,
-                           const ValueFormatter& formatter, const RecordTextVisitor& visit)
+namespace {
+
+/// The first batch of rows read out of order: a report's first pages, read at once.
+constexpr int FirstBatchRows = 256;
+/// The batches after it, read in slices while the one before is handed out, are as large as
+/// about this much memory for their texts allows, up to this many rows: the fewer batches, the
+/// fewer times a page is read.
+constexpr int LargestBatchRows = 1 << 18;
+constexpr std::size_t BatchBytes = std::size_t(16) << 20;
+
+} // namespace
+
+std::vector<ResultRows::Source> ResultRows::sourcesOf(std::span<const int> fields) const
 {
-    if (end <= first)
-        return;
-    if (m_outOfOrder) {
-        ResultSet::readTexts(first, end, fields, form, formatter, visit);
-        return;
-    }
-    // Per field asked for: where its text comes from. Stored text is its own text in both forms.
-    enum class Source : quint8 { Kept, Text, Formatted };
     std::vector<Source> sources(fields.size());
     for (std::size_t k = 0; k < fields.size(); ++k) {
         const std::size_t f = std::size_t(fields[k]);
@@ -74,31 +78,69 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
                      : type == JetType::Text || type == JetType::Memo ? Source::Text
                                                                       : Source::Formatted;
     }
+    return sources;
+}
+
+namespace {
+
+void appendText(QString& out, const Value& v, const FieldDef& def, TextForm form,
+                const ValueFormatter& formatter)
+{
+    out.truncate(0);
+    if (form == TextForm::Value)
+        formatter.appendText(out, v, def);
+    else
+        formatter.appendDisplayText(out, v, def);
+}
+
+} // namespace
+
+void ResultRows::rowText(QString& out, const JetRow& row, std::size_t f, Source source, TextForm form,
+                         const ValueFormatter& formatter) const
+{
+    if (source == Source::Text) {
+        if (!row.text(m_columns[f], out))
+            out.truncate(0);
+    } else {
+        appendText(out, row.value(m_columns[f]), m_fields[f], form, formatter);
+    }
+}
+
+void ResultRows::readTexts(int first, int end, std::span<const int> fields, TextForm form,
+                           const ValueFormatter& formatter, const RecordTextVisitor& visit)
+{
+    if (end <= first)
+        return;
+    const std::vector<Source> sources = sourcesOf(fields);
     std::vector<QString> texts(fields.size());
     std::vector<QStringView> views(fields.size());
-    const auto format = [&](QString& out, const Value& v, const FieldDef& def) {
-        out.truncate(0);
-        if (form == TextForm::Value)
-            formatter.appendText(out, v, def);
-        else
-            formatter.appendDisplayText(out, v, def);
-    };
+    if (std::all_of(sources.begin(), sources.end(), [](Source s) { return s == Source::Kept; })) {
+        // Nothing to read from the file.
+        for (int row = first; row < end; ++row) {
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                const std::size_t f = std::size_t(fields[k]);
+                appendText(texts[k], m_retainedByField[f]->value(std::size_t(row)), m_fields[f], form,
+                           formatter);
+                views[k] = texts[k];
+            }
+            if (!visit(row, views))
+                return;
+        }
+        return;
+    }
+    if (m_outOfOrder) {
+        readTextsOutOfOrder(first, end, fields, sources, form, formatter, visit);
+        return;
+    }
     const JetRowVisitor fill = [&](std::size_t index, const JetRow& row) {
         const int resultRow = first + int(index);
         for (std::size_t k = 0; k < fields.size(); ++k) {
             const std::size_t f = std::size_t(fields[k]);
-            switch (sources[k]) {
-            case Source::Kept:
-                format(texts[k], m_retainedByField[f]->value(std::size_t(resultRow)), m_fields[f]);
-                break;
-            case Source::Text:
-                if (!row.text(m_columns[f], texts[k]))
-                    texts[k].truncate(0);
-                break;
-            case Source::Formatted:
-                format(texts[k], row.value(m_columns[f]), m_fields[f]);
-                break;
-            }
+            if (sources[k] == Source::Kept)
+                appendText(texts[k], m_retainedByField[f]->value(std::size_t(resultRow)), m_fields[f], form,
+                           formatter);
+            else
+                rowText(texts[k], row, f, sources[k], form, formatter);
             views[k] = texts[k];
         }
         return visit(resultRow, views);
@@ -107,4 +149,187 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
         m_table->readRows(std::span<const quint32>(m_rows->data() + first, std::size_t(end - first)), fill);
     else
         m_table->readRows(std::size_t(first), std::size_t(end), fill);
+}
+
+bool ResultRows::TextBatch::holds(int row, std::span<const int> asked, TextForm askedForm,
+                                  const ValueFormatter* by) const
+{
+    return row >= first && row < end && form == askedForm && formatter == by &&
+           std::equal(fields.begin(), fields.end(), asked.begin(), asked.end());
+}
+
+void ResultRows::TextBatch::append(QStringView text)
+{
+    const char16_t* chars = text.utf16();
+    const std::size_t n = std::size_t(text.size());
+    const bool wide = std::any_of(chars, chars + n, [](char16_t c) { return c > 0xFF; });
+    std::uint64_t header = std::uint64_t(n) * 2 + (wide ? 1 : 0);
+    do {
+        bytes.push_back(char((header & 0x7F) | (header > 0x7F ? 0x80 : 0)));
+        header >>= 7;
+    } while (header);
+    const std::size_t at = bytes.size();
+    if (wide) {
+        bytes.resize(at + n * 2);
+        std::memcpy(bytes.data() + at, chars, n * 2);
+    } else {
+        bytes.resize(at + n);
+        char* to = bytes.data() + at;
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = char(chars[i]);
+    }
+}
+
+std::size_t ResultRows::TextBatch::text(std::size_t at, QString& out) const
+{
+    std::uint64_t header = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(bytes[at++]);
+        header |= std::uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    const std::size_t chars = std::size_t(header / 2);
+    out.resize(qsizetype(chars));
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    if (header & 1) {
+        std::memcpy(to, bytes.data() + at, chars * 2);
+        return at + chars * 2;
+    }
+    const char* from = bytes.data() + at;
+    for (std::size_t i = 0; i < chars; ++i)
+        to[i] = char16_t(static_cast<unsigned char>(from[i]));
+    return at + chars;
+}
+
+void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
+                            const std::vector<Source>& sources, TextForm form,
+                            const ValueFormatter& formatter, std::size_t expectedBytes) const
+{
+    batch.first = batch.end = first; // no batch until it is made
+    batch.fields.assign(fields.begin(), fields.end());
+    batch.form = form;
+    batch.formatter = &formatter;
+    batch.stored.clear();
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (sources[k] != Source::Kept)
+            batch.stored.push_back(k);
+    }
+    const std::size_t count = std::size_t(end - first);
+    batch.rowAt.assign(count, 0);
+    batch.bytes.clear();
+    if (expectedBytes > batch.bytes.capacity()) {
+        batch.bytes.shrink_to_fit();
+        batch.bytes.reserve(expectedBytes);
+    }
+    batch.byPage.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        batch.byPage[i] = {(*m_rows)[std::size_t(first) + i], quint32(i)};
+    std::sort(batch.byPage.begin(), batch.byPage.end());
+    batch.read = 0;
+    batch.end = end;
+}
+
+void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources)
+{
+    const std::size_t from = batch.read;
+    const std::size_t to = std::min(batch.byPage.size(), from + rows);
+    if (from >= to)
+        return;
+    std::vector<quint32> tableRows(to - from);
+    for (std::size_t i = from; i < to; ++i)
+        tableRows[i - from] = batch.byPage[i].first;
+    QString text;
+    try {
+        m_table->readRows(tableRows, [&](std::size_t index, const JetRow& row) {
+            if (batch.bytes.size() > std::numeric_limits<quint32>::max())
+                throw DataError(
+                    QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
+            batch.rowAt[batch.byPage[from + index].second] = quint32(batch.bytes.size());
+            for (const std::size_t k : batch.stored) {
+                rowText(text, row, std::size_t(batch.fields[k]), sources[k], batch.form, *batch.formatter);
+                batch.append(text);
+            }
+            ++batch.read;
+            return true;
+        });
+    } catch (...) {
+        batch.end = batch.first; // a batch read in part is dropped
+        throw;
+    }
+}
+
+void ResultRows::startNextBatch(std::span<const int> fields, const std::vector<Source>& sources,
+                                TextForm form, const ValueFormatter& formatter)
+{
+    const int first = m_batch.end;
+    if (first >= m_rowCount) {
+        m_next.end = m_next.first;
+        return;
+    }
+    const int last = m_batch.rows();
+    const std::size_t perRow = std::max<std::size_t>(1, m_batch.memory() / std::size_t(last));
+    const int rows = int(std::min<std::size_t>(std::size_t(LargestBatchRows),
+                                               std::max<std::size_t>(FirstBatchRows, BatchBytes / perRow)));
+    const int end = m_rowCount - first > rows ? first + rows : m_rowCount;
+    startBatch(m_next, first, end, fields, sources, form, formatter,
+               perRow * std::size_t(end - first) + perRow * std::size_t(end - first) / 8);
+}
+
+void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fields,
+                                     const std::vector<Source>& sources, TextForm form,
+                                     const ValueFormatter& formatter, const RecordTextVisitor& visit)
+{
+    std::vector<QString> texts(fields.size());
+    std::vector<QStringView> views(fields.size());
+    int row = first;
+    while (row < end) {
+        if (!m_batch.holds(row, fields, form, &formatter)) {
+            if (m_next.holds(row, fields, form, &formatter) && row == m_next.first) {
+                // The reading has come to the next batch: what is left of it is read now.
+                fillBatch(m_next, m_next.byPage.size(), sources);
+                std::swap(m_batch, m_next);
+            } else {
+                m_next.end = m_next.first;
+                startBatch(m_batch, row,
+                           m_rowCount - row > FirstBatchRows ? row + FirstBatchRows : m_rowCount, fields,
+                           sources, form, formatter, 0);
+                fillBatch(m_batch, m_batch.byPage.size(), sources);
+            }
+            startNextBatch(fields, sources, form, formatter);
+        }
+        const int stop = std::min(end, m_batch.end);
+        const int from = row;
+        bool stopped = false;
+        for (; row < stop; ++row) {
+            std::size_t at = m_batch.rowAt[std::size_t(row - m_batch.first)];
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                const std::size_t f = std::size_t(fields[k]);
+                if (sources[k] == Source::Kept)
+                    appendText(texts[k], m_retainedByField[f]->value(std::size_t(row)), m_fields[f], form,
+                               formatter);
+                else
+                    at = m_batch.text(at, texts[k]);
+                views[k] = texts[k];
+            }
+            if (!visit(row, views)) {
+                stopped = true;
+                ++row;
+                break;
+            }
+        }
+        // The next batch is read in step with the handing out of this one: done when this one is.
+        if (m_next.first < m_next.end && !m_next.complete()) {
+            const std::size_t handed = std::size_t(row - from);
+            const std::size_t share = (handed * m_next.byPage.size() + std::size_t(m_batch.rows()) - 1) /
+                                      std::size_t(m_batch.rows());
+            try {
+                fillBatch(m_next, share + share / 4 + 1, sources);
+            } catch (const std::exception&) {
+                // Dropped: the rows asked for are handed out; the error comes when its rows are.
+            }
+        }
+        if (stopped)
+            return;
+    }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class JetRow;
 class JetTable;
 
 /// Rows of one stored table, read from the file on demand: the table's row numbers in result
@@ -33,6 +34,56 @@ public:
     std::size_t tableRow(int row) const { return m_rows ? (*m_rows)[std::size_t(row)] : std::size_t(row); }
 
 private:
+    /// Per field asked for: where its text comes from. Stored text is its own text in both forms.
+    enum class Source : quint8 { Kept, Text, Formatted };
+    std::vector<Source> sourcesOf(std::span<const int> fields) const;
+    /// The text of field f from a row read from the file, into out.
+    void rowText(QString& out, const JetRow& row, std::size_t f, Source source, TextForm form,
+                 const ValueFormatter& formatter) const;
+
+    /// Texts of rows read out of storage order: a batch of the rows in result order, read from the
+    /// file in storage order (each page once), its texts kept compactly until they are handed out
+    /// in result order. While a batch is handed out, the next one is read in slices, so that it is
+    /// ready when the reading reaches it and no request waits for a whole batch; the first batch is
+    /// small, the next ones as large as a memory budget allows.
+    struct TextBatch
+    {
+        int first = 0;
+        int end = 0; ///< first == end: no batch
+        std::vector<int> fields;
+        TextForm form = TextForm::Value;
+        const ValueFormatter* formatter = nullptr;
+        std::vector<std::size_t> stored; ///< positions in fields of the texts read from the file
+        /// Per row its stored texts one after another, each its length in characters times two
+        /// (plus one when it is UTF-16, else it is Latin-1) as a varint, then its characters.
+        std::vector<char> bytes;
+        std::vector<quint32> rowAt; ///< per row: where its texts start in bytes
+        /// The rows in storage order (table row, place in the batch), and how many of them are read.
+        std::vector<std::pair<quint32, quint32>> byPage;
+        std::size_t read = 0;
+
+        bool holds(int row, std::span<const int> asked, TextForm askedForm, const ValueFormatter* by) const;
+        bool complete() const { return first < end && read == byPage.size(); }
+        int rows() const { return end - first; }
+        std::size_t memory() const { return bytes.size() + rowAt.size() * sizeof(quint32); }
+        /// Appends a row's next text to bytes.
+        void append(QStringView text);
+        /// Reads the text at `at` in bytes into out; returns where the next one starts.
+        std::size_t text(std::size_t at, QString& out) const;
+    };
+    /// Makes batch the rows from first up to end, nothing read yet.
+    void startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
+                    const std::vector<Source>& sources, TextForm form, const ValueFormatter& formatter,
+                    std::size_t expectedBytes) const;
+    /// Reads up to rows more rows of the batch from the file.
+    void fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources);
+    /// Starts m_next after m_batch, as large as the budget allows.
+    void startNextBatch(std::span<const int> fields, const std::vector<Source>& sources, TextForm form,
+                        const ValueFormatter& formatter);
+    void readTextsOutOfOrder(int first, int end, std::span<const int> fields,
+                             const std::vector<Source>& sources, TextForm form,
+                             const ValueFormatter& formatter, const RecordTextVisitor& visit);
+
     std::shared_ptr<const void> m_owner;
     JetTable* m_table;
     std::vector<int> m_columns;
@@ -49,4 +100,6 @@ private:
     quint32 m_generation = 0;
     std::vector<Value> m_cache;
     std::vector<quint32> m_cacheStamp;
+    TextBatch m_batch; ///< the batch being handed out
+    TextBatch m_next;  ///< the one after it, being read
 };
