@@ -170,18 +170,58 @@ quint64 QuerySorter::denseRanks(std::size_t key, std::vector<quint64>& ranks) co
     return n == 0 ? 1 : rank + 1;
 }
 
+bool QuerySorter::narrowCodes(std::size_t key, std::vector<quint32>& codes) const
+{
+    // NULL and one other kind whose codes span less than 32 bits (texts by rank, whole numbers
+    // such as an identifier): NULL first (last when descending), then the codes from the least.
+    const Cells& cells = m_cells[key];
+    const std::size_t n = cells.codes.size();
+    Kind kind = Null;
+    quint64 least = std::numeric_limits<quint64>::max();
+    quint64 most = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cells.kinds[i] == Null)
+            continue;
+        if (kind != Null && cells.kinds[i] != kind)
+            return false;
+        kind = cells.kinds[i];
+        least = std::min(least, cells.codes[i]);
+        most = std::max(most, cells.codes[i]);
+    }
+    if (kind != Null && most - least >= std::numeric_limits<quint32>::max() - 1)
+        return false;
+    const bool descending = m_keys[key].descending;
+    codes.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cells.kinds[i] == Null)
+            codes[i] = descending ? std::numeric_limits<quint32>::max() : 0;
+        else
+            codes[i] = descending ? quint32(most - cells.codes[i]) : quint32(cells.codes[i] - least + 1);
+    }
+    return true;
+}
+
 void QuerySorter::sort(std::vector<quint32>& rows)
 {
     const std::size_t n = rows.size();
     if (m_keys.empty() || n < 2)
         return;
-    // Every key folds into one dense rank per row, first key most significant; one sort of
-    // (rank, position) pairs then gives the order, equal keys keeping their position.
+    // The keys fold into one dense rank per row, first key most significant. The last key goes
+    // into the final sort as 32-bit codes where they fit, else it folds too; one sort of
+    // (rank, code, position) then gives the order, equal keys keeping their position.
+    const std::size_t last = m_keys.size() - 1;
+    rankDistinct(last);
+    std::vector<quint32> lastCodes;
+    const bool lastNarrow = narrowCodes(last, lastCodes);
+    if (lastNarrow)
+        m_cells[last] = {};
+    const std::size_t folded = lastNarrow ? last : m_keys.size();
     std::vector<quint64> prefix(n, 0);
     quint64 range = 1;
-    for (std::size_t k = 0; k < m_keys.size(); ++k) {
+    for (std::size_t k = 0; k < folded; ++k) {
         std::vector<quint64> ranks;
-        rankDistinct(k);
+        if (k != last)
+            rankDistinct(k);
         const quint64 count = denseRanks(k, ranks);
         m_cells[k] = {};
         if (m_keys[k].descending) {
@@ -212,14 +252,18 @@ void QuerySorter::sort(std::vector<quint32>& rows)
     struct Entry
     {
         quint64 rank;
+        quint32 code;
         quint32 position;
     };
     std::vector<Entry> order(n);
     for (std::size_t i = 0; i < n; ++i)
-        order[i] = {prefix[i], quint32(i)};
+        order[i] = {prefix[i], lastNarrow ? lastCodes[i] : 0, quint32(i)};
     prefix = {};
+    lastCodes = {};
     std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.position < b.position;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.code != b.code ? a.code < b.code : a.position < b.position;
     });
     std::vector<quint32> sorted(n);
     for (std::size_t i = 0; i < n; ++i)

@@ -55,6 +55,8 @@ private:
     };
 
     void rankDistinct(std::size_t key);
+    /// The key's order as 32-bit codes (descending included), when its values allow; else false.
+    bool narrowCodes(std::size_t key, std::vector<quint32>& codes) const;
     /// Dense ranks (0 = first) of the cells of one key; returns how many distinct ranks.
     quint64 denseRanks(std::size_t key, std::vector<quint64>& ranks) const;
 
