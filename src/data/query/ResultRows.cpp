@@ -65,6 +65,9 @@ constexpr int FirstBatchRows = 256;
 /// fewer times a page is read.
 constexpr int LargestBatchRows = 1 << 18;
 constexpr std::size_t BatchBytes = std::size_t(16) << 20;
+/// How many times the rows of the batch before a batch may have, while the rest is more than one
+/// batch holds.
+constexpr std::size_t BatchGrowth = 16;
 
 } // namespace
 
@@ -269,9 +272,14 @@ void ResultRows::startNextBatch(std::span<const int> fields, const std::vector<S
     }
     const int last = m_batch.rows();
     const std::size_t perRow = std::max<std::size_t>(1, m_batch.memory() / std::size_t(last));
-    const int rows = int(std::min<std::size_t>(std::size_t(LargestBatchRows),
-                                               std::max<std::size_t>(FirstBatchRows, BatchBytes / perRow)));
-    const int end = m_rowCount - first > rows ? first + rows : m_rowCount;
+    std::size_t rows = std::min<std::size_t>(std::size_t(LargestBatchRows),
+                                             std::max<std::size_t>(FirstBatchRows, BatchBytes / perRow));
+    // Where one batch cannot take all the rows left, the batches grow from the small first one
+    // step by step: the next batch is read in shares of what is handed out of this one, and a far
+    // larger one would make each share long (the first page's rows would read much of it at once).
+    if (std::size_t(m_rowCount - first) > rows)
+        rows = std::min(rows, std::size_t(last) * BatchGrowth);
+    const int end = std::size_t(m_rowCount - first) > rows ? first + int(rows) : m_rowCount;
     startBatch(m_next, first, end, fields, sources, form, formatter,
                perRow * std::size_t(end - first) + perRow * std::size_t(end - first) / 8);
 }
