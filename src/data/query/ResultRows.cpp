@@ -109,6 +109,12 @@ void ResultRows::rowText(QString& out, const JetRow& row, std::size_t f, Source 
     }
 }
 
+void ResultRows::keptText(QString& out, int row, std::size_t f, TextForm form,
+                          const ValueFormatter& formatter) const
+{
+    appendText(out, m_retainedByField[f]->value(std::size_t(row)), m_fields[f], form, formatter);
+}
+
 void ResultRows::readTexts(int first, int end, std::span<const int> fields, TextForm form,
                            const ValueFormatter& formatter, const RecordTextVisitor& visit)
 {
@@ -122,8 +128,7 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
         for (int row = first; row < end; ++row) {
             for (std::size_t k = 0; k < fields.size(); ++k) {
                 const std::size_t f = std::size_t(fields[k]);
-                appendText(texts[k], m_retainedByField[f]->value(std::size_t(row)), m_fields[f], form,
-                           formatter);
+                keptText(texts[k], row, f, form, formatter);
                 views[k] = texts[k];
             }
             if (!visit(row, views))
@@ -140,8 +145,7 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
         for (std::size_t k = 0; k < fields.size(); ++k) {
             const std::size_t f = std::size_t(fields[k]);
             if (sources[k] == Source::Kept)
-                appendText(texts[k], m_retainedByField[f]->value(std::size_t(resultRow)), m_fields[f], form,
-                           formatter);
+                keptText(texts[k], resultRow, f, form, formatter);
             else
                 rowText(texts[k], row, f, sources[k], form, formatter);
             views[k] = texts[k];
@@ -314,8 +318,7 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
             for (std::size_t k = 0; k < fields.size(); ++k) {
                 const std::size_t f = std::size_t(fields[k]);
                 if (sources[k] == Source::Kept)
-                    appendText(texts[k], m_retainedByField[f]->value(std::size_t(row)), m_fields[f], form,
-                               formatter);
+                    keptText(texts[k], row, f, form, formatter);
                 else
                     at = m_batch.text(at, texts[k]);
                 views[k] = texts[k];

@@ -40,6 +40,8 @@ private:
     /// The text of field f from a row read from the file, into out.
     void rowText(QString& out, const JetRow& row, std::size_t f, Source source, TextForm form,
                  const ValueFormatter& formatter) const;
+    /// The text of kept field f in a result row, into out.
+    void keptText(QString& out, int row, std::size_t f, TextForm form, const ValueFormatter& formatter) const;
 
     /// Texts of rows read out of storage order: a batch of the rows in result order, read from the
     /// file in storage order (each page once), its texts kept compactly until they are handed out
