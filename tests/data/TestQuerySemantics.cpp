@@ -3,9 +3,14 @@
 
 #include "Database.h"
 #include "FieldType.h"
+#include "QuerySorter.h"
 #include "TestQueryFixture.h"
 
+#include <QCollator>
+#include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -309,6 +314,88 @@ private slots:
         QCOMPARE(poradie(QStringLiteral("SELECT * FROM Zoznam WHERE ") +
                          QStringLiteral("Poradie > 1 AND ").repeated(50000) + QStringLiteral("Poradie < 4")),
                  (QList<qint64>{2, 3}));
+    }
+
+    // Many rows against a plain comparison sort: the packed radix sort (digits that vary, digits
+    // that do not), numbers too far apart for 32 bits, NULLs, duplicates and descending keys.
+    void sortAgainstComparison_data()
+    {
+        QTest::addColumn<QString>(
+            "kinds"); // per key: t text, i small whole number, w wide whole number, d real
+        QTest::addColumn<QString>("descending");
+        QTest::newRow("text, small number") << "ti"
+                                            << "--";
+        QTest::newRow("wide number descending, text") << "wt"
+                                                      << "D-";
+        QTest::newRow("real, text descending, number") << "dti"
+                                                       << "-D-";
+        QTest::newRow("one key, many equal") << "t"
+                                             << "D";
+        QTest::newRow("four texts") << "tttt"
+                                    << "-D-D";
+    }
+    void sortAgainstComparison()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(QString, descending);
+        QRandomGenerator random(7);
+        const std::size_t rows = 20000;
+        const QStringList words{u"Budova A"_s, u"budova a"_s, u"Čajovňa"_s, u"cesta"_s, u"Dom"_s,
+                                u"dielňa"_s,   u"Šatňa"_s,    u"sklad"_s,   u""_s,      u"Ateliér"_s};
+        std::vector<std::vector<Value>> values(rows);
+        for (auto& row : values) {
+            for (const QChar kind : kinds) {
+                if (random.bounded(13) == 0) {
+                    row.emplace_back(std::monostate{});
+                } else if (kind == u't') {
+                    row.emplace_back(words[random.bounded(qsizetype(words.size()))] +
+                                     QString::number(random.bounded(kinds.size() == 1 ? 1 : 30)));
+                } else if (kind == u'i') {
+                    row.emplace_back(qint64(random.bounded(5000)) - 2500);
+                } else if (kind == u'w') {
+                    row.emplace_back(qint64(random.generate64() >> random.bounded(64)) *
+                                     (random.bounded(2) ? 1 : -1));
+                } else {
+                    row.emplace_back(double(random.bounded(2000)) / 8 - 100);
+                }
+            }
+        }
+        std::vector<QuerySorter::Key> keys;
+        for (int k = 0; k < kinds.size(); ++k)
+            keys.push_back({k, descending[k] == u'D'});
+        QuerySorter sorter(keys);
+        for (const auto& row : values)
+            sorter.add(row);
+        std::vector<quint32> sorted(rows);
+        std::iota(sorted.begin(), sorted.end(), quint32(0));
+        sorter.sort(sorted);
+
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const auto compare = [&](const Value& a, const Value& b) {
+            if (isNull(a) || isNull(b))
+                return int(!isNull(a)) - int(!isNull(b));
+            if (const QString* text = std::get_if<QString>(&a))
+                return collator.compare(*text, std::get<QString>(b));
+            if (const qint64* n = std::get_if<qint64>(&a)) {
+                const qint64 m = std::get<qint64>(b);
+                return *n < m ? -1 : int(*n > m);
+            }
+            const double x = std::get<double>(a);
+            const double y = std::get<double>(b);
+            return x < y ? -1 : int(x > y);
+        };
+        std::vector<quint32> expected(rows);
+        std::iota(expected.begin(), expected.end(), quint32(0));
+        std::stable_sort(expected.begin(), expected.end(), [&](quint32 a, quint32 b) {
+            for (const QuerySorter::Key& key : keys) {
+                const int c = compare(values[a][std::size_t(key.slot)], values[b][std::size_t(key.slot)]);
+                if (c != 0)
+                    return key.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        QVERIFY(sorted == expected);
     }
 
     void closedConnection()

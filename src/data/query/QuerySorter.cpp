@@ -7,6 +7,7 @@
 #include <bit>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -23,7 +24,99 @@ quint64 realCode(double v)
     return (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
 }
 
+/// Sorts packed words by their bits from `low` up to `high` (exclusive), stably: the bits below
+/// `low` (a row's position) keep the order the words came in. A pass is skipped where every word
+/// has the same digit.
+void radixSort(std::vector<quint64>& words, int low, int high)
+{
+    constexpr int DigitBits = 11;
+    constexpr std::size_t Buckets = std::size_t(1) << DigitBits;
+    const int passes = (high - low + DigitBits - 1) / DigitBits;
+    if (passes <= 0)
+        return;
+    std::vector<quint32> counts(std::size_t(passes) * Buckets, 0);
+    for (const quint64 word : words) {
+        for (int p = 0; p < passes; ++p)
+            ++counts[std::size_t(p) * Buckets + ((word >> (low + p * DigitBits)) & (Buckets - 1))];
+    }
+    std::vector<quint64> scratch;
+    for (int p = 0; p < passes; ++p) {
+        quint32* count = counts.data() + std::size_t(p) * Buckets;
+        const int shift = low + p * DigitBits;
+        if (count[(words.front() >> shift) & (Buckets - 1)] == words.size())
+            continue;
+        quint32 start = 0;
+        for (std::size_t b = 0; b < Buckets; ++b)
+            start += std::exchange(count[b], start);
+        scratch.resize(words.size());
+        for (const quint64 word : words)
+            scratch[count[(word >> shift) & (Buckets - 1)]++] = word;
+        words.swap(scratch);
+    }
+}
+
 } // namespace
+
+quint64 QuerySorter::Cells::code(std::size_t row) const
+{
+    if (m_isWide)
+        return m_wide[row];
+    if (m_kinds[row] == Number)
+        return m_base + quint64(qint64(m_narrow[row]) + std::numeric_limits<qint32>::min());
+    return m_narrow[row];
+}
+
+void QuerySorter::Cells::reserve(std::size_t rows)
+{
+    m_kinds.reserve(rows);
+    if (m_isWide)
+        m_wide.reserve(rows);
+    else
+        m_narrow.reserve(rows);
+}
+
+void QuerySorter::Cells::push(Kind kind, quint64 code)
+{
+    if (!m_isWide && kind == Number) {
+        if (!m_haveBase) {
+            m_base = code;
+            m_haveBase = true;
+        }
+        const qint64 distance = qint64(code - m_base);
+        if (!fitsNarrow(distance))
+            widen();
+    } else if (!m_isWide && code > std::numeric_limits<quint32>::max()) {
+        widen();
+    }
+    m_kinds.push_back(kind);
+    if (m_isWide)
+        m_wide.push_back(code);
+    else if (kind == Number)
+        m_narrow.push_back(quint32(qint64(code - m_base) - std::numeric_limits<qint32>::min()));
+    else
+        m_narrow.push_back(quint32(code));
+}
+
+void QuerySorter::Cells::setCode(std::size_t row, quint64 code)
+{
+    if (!m_isWide && code > std::numeric_limits<quint32>::max())
+        widen();
+    if (m_isWide)
+        m_wide[row] = code;
+    else
+        m_narrow[row] = quint32(code);
+}
+
+void QuerySorter::Cells::widen()
+{
+    std::vector<quint64> wide;
+    wide.reserve(std::max(m_narrow.capacity(), m_kinds.size() + 1));
+    for (std::size_t row = 0; row < m_kinds.size(); ++row)
+        wide.push_back(code(row));
+    m_wide = std::move(wide);
+    m_narrow = {};
+    m_isWide = true;
+}
 
 template <typename T> quint64 QuerySorter::Distinct<T>::add(const T& value)
 {
@@ -43,10 +136,8 @@ QuerySorter::~QuerySorter() = default;
 
 void QuerySorter::reserve(std::size_t rows)
 {
-    for (Cells& cells : m_cells) {
-        cells.kinds.reserve(rows);
-        cells.codes.reserve(rows);
-    }
+    for (Cells& cells : m_cells)
+        cells.reserve(rows);
 }
 
 void QuerySorter::add(std::span<const Value> values)
@@ -81,8 +172,7 @@ void QuerySorter::add(std::span<const Value> values)
             },
         };
         const auto [kind, code] = std::visit(cellOf, v);
-        m_cells[k].kinds.push_back(kind);
-        m_cells[k].codes.push_back(code);
+        m_cells[k].push(kind, code);
     }
 }
 
@@ -121,34 +211,34 @@ void QuerySorter::rankDistinct(std::size_t key)
             bytesRank[order[i]] = i;
     }
     Cells& cells = m_cells[key];
-    for (std::size_t i = 0; i < cells.codes.size(); ++i) {
-        if (cells.kinds[i] == Text)
-            cells.codes[i] = textRank[std::size_t(cells.codes[i])];
-        else if (cells.kinds[i] == Bytes)
-            cells.codes[i] = bytesRank[std::size_t(cells.codes[i])];
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells.kind(i) == Text)
+            cells.setCode(i, textRank[std::size_t(cells.code(i))]);
+        else if (cells.kind(i) == Bytes)
+            cells.setCode(i, bytesRank[std::size_t(cells.code(i))]);
     }
     texts = {};
     bytes = {};
 }
 
-quint64 QuerySorter::denseRanks(std::size_t key, std::vector<quint64>& ranks) const
+quint64 QuerySorter::denseRanks(std::size_t key, std::vector<quint32>& ranks) const
 {
     const Cells& cells = m_cells[key];
-    const std::size_t n = cells.codes.size();
+    const std::size_t n = cells.size();
     ranks.assign(n, 0);
     // Texts are ranked already: NULL comes first, then the text ranks, without sorting rows.
     bool textsOnly = true;
     quint64 maxRank = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (cells.kinds[i] == Number || cells.kinds[i] == Bytes) {
+        if (cells.kind(i) == Number || cells.kind(i) == Bytes) {
             textsOnly = false;
             break;
         }
-        maxRank = std::max(maxRank, cells.codes[i]);
+        maxRank = std::max(maxRank, cells.code(i));
     }
     if (textsOnly) {
         for (std::size_t i = 0; i < n; ++i)
-            ranks[i] = cells.kinds[i] == Null ? 0 : cells.codes[i] + 1;
+            ranks[i] = cells.kind(i) == Null ? 0 : quint32(cells.code(i) + 1);
         return maxRank + 2;
     }
 
@@ -156,18 +246,17 @@ quint64 QuerySorter::denseRanks(std::size_t key, std::vector<quint64>& ranks) co
     std::vector<quint32> byValue(n);
     std::iota(byValue.begin(), byValue.end(), quint32(0));
     std::sort(byValue.begin(), byValue.end(), [&](quint32 a, quint32 b) {
-        return cells.kinds[a] != cells.kinds[b] ? cells.kinds[a] < cells.kinds[b]
-                                                : cells.codes[a] < cells.codes[b];
+        return cells.kind(a) != cells.kind(b) ? cells.kind(a) < cells.kind(b) : cells.code(a) < cells.code(b);
     });
-    quint64 rank = 0;
+    quint32 rank = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const quint32 row = byValue[i];
         const quint32 before = i > 0 ? byValue[i - 1] : row;
-        if (i > 0 && (cells.kinds[row] != cells.kinds[before] || cells.codes[row] != cells.codes[before]))
+        if (i > 0 && (cells.kind(row) != cells.kind(before) || cells.code(row) != cells.code(before)))
             ++rank;
         ranks[row] = rank;
     }
-    return n == 0 ? 1 : rank + 1;
+    return n == 0 ? 1 : quint64(rank) + 1;
 }
 
 bool QuerySorter::narrowCodes(std::size_t key, std::vector<quint32>& codes) const
@@ -175,28 +264,28 @@ bool QuerySorter::narrowCodes(std::size_t key, std::vector<quint32>& codes) cons
     // NULL and one other kind whose codes span less than 32 bits (texts by rank, whole numbers
     // such as an identifier): NULL first (last when descending), then the codes from the least.
     const Cells& cells = m_cells[key];
-    const std::size_t n = cells.codes.size();
+    const std::size_t n = cells.size();
     Kind kind = Null;
     quint64 least = std::numeric_limits<quint64>::max();
     quint64 most = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (cells.kinds[i] == Null)
+        if (cells.kind(i) == Null)
             continue;
-        if (kind != Null && cells.kinds[i] != kind)
+        if (kind != Null && cells.kind(i) != kind)
             return false;
-        kind = cells.kinds[i];
-        least = std::min(least, cells.codes[i]);
-        most = std::max(most, cells.codes[i]);
+        kind = cells.kind(i);
+        least = std::min(least, cells.code(i));
+        most = std::max(most, cells.code(i));
     }
     if (kind != Null && most - least >= std::numeric_limits<quint32>::max() - 1)
         return false;
     const bool descending = m_keys[key].descending;
     codes.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (cells.kinds[i] == Null)
+        if (cells.kind(i) == Null)
             codes[i] = descending ? std::numeric_limits<quint32>::max() : 0;
         else
-            codes[i] = descending ? quint32(most - cells.codes[i]) : quint32(cells.codes[i] - least + 1);
+            codes[i] = descending ? quint32(most - cells.code(i)) : quint32(cells.code(i) - least + 1);
     }
     return true;
 }
@@ -219,14 +308,14 @@ void QuerySorter::sort(std::vector<quint32>& rows)
     std::vector<quint64> prefix(n, 0);
     quint64 range = 1;
     for (std::size_t k = 0; k < folded; ++k) {
-        std::vector<quint64> ranks;
+        std::vector<quint32> ranks;
         if (k != last)
             rankDistinct(k);
         const quint64 count = denseRanks(k, ranks);
         m_cells[k] = {};
         if (m_keys[k].descending) {
-            for (quint64& r : ranks)
-                r = count - 1 - r;
+            for (quint32& r : ranks)
+                r = quint32(count - 1 - r);
         }
         if (range > std::numeric_limits<quint64>::max() / count) {
             // Too many combinations for 64 bits: renumber what is folded so far densely.
@@ -247,6 +336,30 @@ void QuerySorter::sort(std::vector<quint32>& rows)
         for (std::size_t i = 0; i < n; ++i)
             prefix[i] = prefix[i] * count + ranks[i];
         range *= count;
+    }
+
+    // Rank, code and position in one word where they fit: a radix sort over the rank and code
+    // bits, stable, so equal keys keep their position.
+    quint64 codeLimit = 1;
+    if (lastNarrow) {
+        for (const quint32 code : lastCodes)
+            codeLimit = std::max(codeLimit, quint64(code) + 1);
+    }
+    const int positionBits = std::bit_width(quint64(n - 1));
+    const quint64 keyLimit = quint64(1) << (64 - positionBits);
+    if (range <= keyLimit && codeLimit <= keyLimit / range) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const quint64 key = prefix[i] * codeLimit + (lastNarrow ? lastCodes[i] : 0);
+            prefix[i] = key << positionBits | i;
+        }
+        lastCodes = {};
+        radixSort(prefix, positionBits, positionBits + std::bit_width(range * codeLimit - 1));
+        const quint64 positionMask = (quint64(1) << positionBits) - 1;
+        std::vector<quint32> sorted(n);
+        for (std::size_t i = 0; i < n; ++i)
+            sorted[i] = rows[std::size_t(prefix[i] & positionMask)];
+        rows = std::move(sorted);
+        return;
     }
 
     struct Entry

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -16,8 +17,9 @@
 ///
 /// Each key value becomes an order-preserving 64-bit code (a text the rank of its distinct
 /// value); the codes of all keys then fold into one dense rank per row, and a single sort of
-/// (rank, position) pairs gives the order. That keeps a million-row sort to a few passes over
-/// flat arrays instead of comparisons that chase values through memory.
+/// (rank, position) pairs gives the order. Where rank and position fit one 64-bit word together,
+/// that sort is a radix sort over the rank's bits. That keeps a million-row sort to a few passes
+/// over flat arrays instead of comparisons that chase values through memory.
 class QuerySorter
 {
 public:
@@ -39,12 +41,34 @@ public:
 private:
     /// NULL before everything; other kinds mix only in a damaged file.
     enum Kind : quint8 { Null, Number, Text, Bytes };
-    /// One key's values, a row each: kinds and codes apart, nine bytes a row instead of sixteen.
-    struct Cells
+    /// One key's values, a row each: kinds and codes apart. Codes are order-preserving (Text and
+    /// Bytes: the index of the distinct value, then its rank) and kept in 32 bits while they fit
+    /// (numbers as the distance from the first one), five bytes a row instead of sixteen.
+    class Cells
     {
-        std::vector<Kind> kinds;
-        std::vector<quint64>
-            codes; ///< order-preserving; Text and Bytes: index of the distinct value, then its rank
+    public:
+        std::size_t size() const { return m_kinds.size(); }
+        Kind kind(std::size_t row) const { return m_kinds[row]; }
+        quint64 code(std::size_t row) const;
+        void reserve(std::size_t rows);
+        void push(Kind kind, quint64 code);
+        /// Replaces the code of a Text or Bytes cell (by its rank).
+        void setCode(std::size_t row, quint64 code);
+
+    private:
+        static bool fitsNarrow(qint64 distance)
+        {
+            return distance >= std::numeric_limits<qint32>::min() &&
+                   distance <= std::numeric_limits<qint32>::max();
+        }
+        void widen();
+
+        std::vector<Kind> m_kinds;
+        std::vector<quint32> m_narrow; ///< numbers: distance from m_base, biased by 2^31
+        std::vector<quint64> m_wide;   ///< every code, once one does not fit 32 bits
+        bool m_isWide = false;
+        bool m_haveBase = false;
+        quint64 m_base = 0;
     };
     /// The distinct texts (or byte strings) of one key column.
     template <typename T> struct Distinct
@@ -58,7 +82,7 @@ private:
     /// The key's order as 32-bit codes (descending included), when its values allow; else false.
     bool narrowCodes(std::size_t key, std::vector<quint32>& codes) const;
     /// Dense ranks (0 = first) of the cells of one key; returns how many distinct ranks.
-    quint64 denseRanks(std::size_t key, std::vector<quint64>& ranks) const;
+    quint64 denseRanks(std::size_t key, std::vector<quint32>& ranks) const;
 
     std::vector<Key> m_keys;
     std::vector<Cells> m_cells;             ///< per key
