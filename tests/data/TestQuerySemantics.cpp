@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "FieldType.h"
 #include "QuerySorter.h"
+#include "RetainedColumn.h"
 #include "TestQueryFixture.h"
 
 #include <QCollator>
@@ -396,6 +397,30 @@ private slots:
             return false;
         });
         QVERIFY(sorted == expected);
+    }
+
+    // A kept text column holds 16-bit indexes until a value's index needs more; every row keeps
+    // its value across the change and a reordering.
+    void keptColumnPastSixteenBits()
+    {
+        const std::size_t rows = 140000;
+        RetainedColumn column(0, 2000000);
+        const auto textOf = [](std::size_t row) {
+            return row % 5 == 0 ? Value{}
+                                : Value{QStringLiteral("miestnosť %1").arg(row < 100000 ? row / 2 : row)};
+        };
+        for (std::size_t row = 0; row < rows; ++row)
+            column.add(textOf(row));
+        std::vector<quint32> order(rows);
+        for (std::size_t i = 0; i < rows; ++i)
+            order[i] = quint32((i * 7919) % rows);
+        column.reorder(order);
+        column.finish();
+        QVERIFY(column.keeping());
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (column.value(i) != textOf(order[i]))
+                QFAIL(qPrintable(QStringLiteral("row %1").arg(i)));
+        }
     }
 
     void closedConnection()

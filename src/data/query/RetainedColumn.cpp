@@ -1,9 +1,13 @@
 #include "RetainedColumn.h"
 
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
 RetainedColumn::RetainedColumn(int tableColumn, std::size_t expectedRows)
     : m_tableColumn(tableColumn), m_limit(expectedRows / 16 + 64)
 {
-    m_index.reserve(expectedRows);
+    m_small.reserve(expectedRows);
 }
 
 void RetainedColumn::add(const Value& value)
@@ -34,29 +38,50 @@ void RetainedColumn::add(const Value& value)
         giveUp();
         return;
     }
-    m_index.push_back(index);
+    if (!m_wide && index > std::numeric_limits<quint16>::max())
+        widen();
+    if (m_wide)
+        m_index.push_back(index);
+    else
+        m_small.push_back(quint16(index));
+}
+
+void RetainedColumn::widen()
+{
+    m_index.reserve(std::max(m_small.capacity(), m_small.size() + 1));
+    m_index.assign(m_small.begin(), m_small.end());
+    m_small = {};
+    m_wide = true;
 }
 
 void RetainedColumn::reorder(const std::vector<quint32>& order)
 {
     if (!m_keeping)
         return;
-    std::vector<quint32> reordered;
-    reordered.reserve(order.size());
-    for (const quint32 from : order)
-        reordered.push_back(m_index[from]);
-    m_index = std::move(reordered);
+    const auto reordered = [&order](const auto& indexes) {
+        std::remove_cvref_t<decltype(indexes)> result;
+        result.reserve(order.size());
+        for (const quint32 from : order)
+            result.push_back(indexes[from]);
+        return result;
+    };
+    if (m_wide)
+        m_index = reordered(m_index);
+    else
+        m_small = reordered(m_small);
 }
 
 void RetainedColumn::finish()
 {
     m_lookup = {};
+    m_small.shrink_to_fit();
     m_index.shrink_to_fit();
 }
 
 void RetainedColumn::giveUp()
 {
     m_keeping = false;
+    m_small = {};
     m_index = {};
     m_distinct = {};
     m_lookup = {};

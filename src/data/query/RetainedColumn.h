@@ -25,15 +25,19 @@ public:
     /// Drops what is no longer needed once every row is in.
     void finish();
 
-    const Value& value(std::size_t row) const { return m_distinct[m_index[row]]; }
+    const Value& value(std::size_t row) const { return m_distinct[m_wide ? m_index[row] : m_small[row]]; }
 
 private:
     void giveUp();
+    /// Moves the indexes to 32 bits, once a value's index no longer fits 16.
+    void widen();
 
     int m_tableColumn;
     bool m_keeping = true;
     std::size_t m_limit;          ///< distinct values beyond which keeping does not pay
-    std::vector<quint32> m_index; ///< per row: its value in m_distinct
+    std::vector<quint16> m_small; ///< per row: its value in m_distinct, while every index fits
+    std::vector<quint32> m_index; ///< the same, once one does not
+    bool m_wide = false;
     std::vector<Value> m_distinct;
     QHash<QString, quint32> m_lookup;
     qsizetype m_nullIndex = -1;
