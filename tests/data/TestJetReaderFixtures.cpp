@@ -337,10 +337,14 @@ void TestJetReaderFixtures::longMemosWhole()
 void TestJetReaderFixtures::manyPagesAndBothUsageMaps()
 {
     // 12,000 rows of about 200 bytes need far more than the 512 pages an inline usage map can
-    // cover; 3,000 small rows fit one.
+    // cover; 3,000 small rows fit one. The text repeats a few values (stored compressed) in the
+    // first rows and differs in every row after them, more values than a scan remembers.
+    const auto textOf = [](std::size_t row) {
+        return row < 6000 ? QStringLiteral("Budova %1").arg(row % 50) : pattern(int(row) + 1);
+    };
     QJsonArray big;
     for (int r = 0; r < 12000; ++r)
-        big.append(QJsonArray{r + 1, pattern(r + 1),
+        big.append(QJsonArray{r + 1, textOf(std::size_t(r)),
                               r % 7 == 0 ? QJsonValue() : QJsonValue(QStringLiteral("2024-01-01"))});
     QJsonArray small;
     for (int r = 0; r < 3000; ++r)
@@ -367,17 +371,18 @@ void TestJetReaderFixtures::manyPagesAndBothUsageMaps()
     JetTable* velka = jet->table(QStringLiteral("Velka"));
     QCOMPARE(velka->rowCount(), std::size_t(12000));
     QCOMPARE(velka->storedRowCount(), std::size_t(12000));
-    const int columns[] = {0, 2};
+    const int columns[] = {0, 2, 1};
     std::size_t seen = 0;
     velka->scan(columns, [&](std::size_t row, std::span<const Value> values) {
         QCOMPARE(row, seen);
         QCOMPARE(values[0], Value(static_cast<qint64>(row + 1)));
         QCOMPARE(isNull(values[1]), row % 7 == 0);
+        QCOMPARE(values[2], Value(textOf(row)));
         ++seen;
     });
     QCOMPARE(seen, std::size_t(12000));
     for (const std::size_t row : {std::size_t(11999), std::size_t(0), std::size_t(6543)})
-        QCOMPARE(velka->value(row, 1), Value(pattern(static_cast<int>(row) + 1)));
+        QCOMPARE(velka->value(row, 1), Value(textOf(row)));
 
     JetTable* mala = jet->table(QStringLiteral("Mala"));
     QCOMPARE(mala->rowCount(), std::size_t(3000));

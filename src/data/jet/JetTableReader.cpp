@@ -1,6 +1,7 @@
 #include "JetTableReader.h"
 
 #include "DataError.h"
+#include "FieldType.h"
 #include "JetDataPage.h"
 #include "JetDataPageCensus.h"
 #include "JetErrors.h"
@@ -10,6 +11,7 @@
 #include "JetUsageMap.h"
 #include "PageReader.h"
 
+#include <QHash>
 #include <algorithm>
 #include <utility>
 
@@ -18,6 +20,41 @@ namespace {
 constexpr std::uint32_t MaxBatchPages = 32;
 constexpr std::uint32_t MaxLocatablePage = 0x00FFFFFF;
 constexpr int MaxLocatableRow = 0xFF;
+
+/// The texts of one text column met so far in a scan, by their stored bytes: a column with few
+/// distinct values (a building, a room) is decoded once per value and its rows share the text.
+/// A column with many gives up, as remembering would not pay.
+class StoredTexts
+{
+public:
+    static constexpr qsizetype Limit = 4096;
+
+    bool remembering() const { return m_remembering; }
+    const Value* find(const std::uint8_t* stored, int size) const
+    {
+        const auto found = m_texts.constFind(key(stored, size));
+        return found == m_texts.constEnd() ? nullptr : &found.value();
+    }
+    void add(const std::uint8_t* stored, int size, const Value& text)
+    {
+        if (m_texts.size() >= Limit) {
+            m_remembering = false;
+            m_texts = {};
+            return;
+        }
+        m_texts.insert(QByteArray(reinterpret_cast<const char*>(stored), size), text);
+    }
+
+private:
+    /// Looks up without copying the stored bytes.
+    static QByteArray key(const std::uint8_t* stored, int size)
+    {
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(stored), size);
+    }
+
+    QHash<QByteArray, Value> m_texts;
+    bool m_remembering = true;
+};
 
 } // namespace
 
@@ -239,12 +276,22 @@ void JetTableReader::scan(std::span<const int> columns,
     checkColumns(columns);
     std::vector<Value> values(columns.size());
     JetRowCracker cracker(m_format, m_def);
+    std::vector<StoredTexts> texts(columns.size());
     const auto decode = [&](std::size_t row, const std::uint8_t* data) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             JetValueSpan span;
             if (!cracker.span(columns[i], span))
                 JetErrors::changedWhileReading(m_def.name);
-            values[i] = m_values.read(m_def.columns[static_cast<std::size_t>(columns[i])], data, span);
+            const JetColumn& column = m_def.columns[static_cast<std::size_t>(columns[i])];
+            StoredTexts& known = texts[i];
+            if (column.type != JetType::Text || span.null || !known.remembering()) {
+                values[i] = m_values.read(column, data, span);
+            } else if (const Value* text = known.find(data + span.start, span.size)) {
+                values[i] = *text;
+            } else {
+                values[i] = m_values.read(column, data, span);
+                known.add(data + span.start, span.size, values[i]);
+            }
         }
         visit(row, values);
     };
