@@ -55,8 +55,9 @@ public:
     {
         for (char16_t u = 0; u < Limit; ++u) {
             const char b = Cp1250::encodeChar(u);
-            m_bytes[u] = b == separator ? qint16('_') : (b == '\n' || b == '\r') ? qint16(-1)
-                                                                                    : qint16(static_cast<unsigned char>(b));
+            m_bytes[u] = b == separator             ? qint16('_')
+                         : (b == '\n' || b == '\r') ? qint16(-1)
+                                                    : qint16(static_cast<unsigned char>(b));
         }
     }
 

@@ -145,15 +145,19 @@ void TestDelimitedExport::charactersAreEncoded_data()
                           << lines({"Id|Text", "1|a > b", "2|\"q\"\tx",
                                     "3|\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9 \xF4\xF2 \xBC\x8A\xC8\x8D\x8E",
                                     "4|?\xA0????", "5|? ?", "6|z\x1Fz"});
-    QTest::newRow("question mark") << '?'
-                                   << lines({"Id?Text", "1?a > b", "2?\"q\"\tx",
-                                             "3?\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9 \xF4\xF2 \xBC\x8A\xC8\x8D\x8E",
-                                             "4?_\xA0____", "5?_ _", "6?z\x1Fz"});
+    QTest::newRow("question mark")
+        << '?'
+        << lines({"Id?Text", "1?a > b", "2?\"q\"\tx",
+                  "3?\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9 \xF4\xF2 \xBC\x8A\xC8\x8D\x8E", "4?_\xA0____",
+                  "5?_ _", "6?z\x1Fz"});
     // A separator from the upper half of the code page (Š) replaces that letter.
-    QTest::newRow("upper half") << '\x8A'
-                                << lines({"Id\x8AText", "1\x8A" "a > b", "2\x8A\"q\"\tx",
-                                          "3\x8A\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9 \xF4\xF2 \xBC_\xC8\x8D\x8E",
-                                          "4\x8A?\xA0????", "5\x8A? ?", "6\x8Az\x1Fz"});
+    QTest::newRow("upper half")
+        << '\x8A'
+        << lines({"Id\x8AText",
+                  "1\x8A"
+                  "a > b",
+                  "2\x8A\"q\"\tx", "3\x8A\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9 \xF4\xF2 \xBC_\xC8\x8D\x8E",
+                  "4\x8A?\xA0????", "5\x8A? ?", "6\x8Az\x1Fz"});
 }
 
 void TestDelimitedExport::charactersAreEncoded()
