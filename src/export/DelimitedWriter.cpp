@@ -6,6 +6,7 @@
 #include <Cp1250.h>
 
 #include <QIODevice>
+#include <array>
 
 namespace {
 
@@ -43,6 +44,49 @@ void appendEncoded(OutputBuffer& out, QStringView text, bool clean, char separat
     out.commit(dst);
 }
 
+/// The bytes appendEncoded writes in a value for the characters below U+0180 (ASCII, Latin-1 and
+/// the Latin Extended-A letters of Central European texts): the byte, or -1 for none.
+class ValueBytes
+{
+public:
+    static constexpr char16_t Limit = 0x180;
+
+    explicit ValueBytes(char separator)
+    {
+        for (char16_t u = 0; u < Limit; ++u) {
+            const char b = Cp1250::encodeChar(u);
+            m_bytes[u] = b == separator             ? qint16('_')
+                         : (b == '\n' || b == '\r') ? qint16(-1)
+                                                    : qint16(static_cast<unsigned char>(b));
+        }
+    }
+
+    /// appendEncoded(out, text, true, separator), by the table where it can.
+    void append(OutputBuffer& out, QStringView text, char separator) const
+    {
+        const qsizetype n = text.size();
+        const char16_t* src = text.utf16();
+        qsizetype i = 0;
+        for (; i < n && src[i] < Limit; ++i) {
+        }
+        if (i < n) {
+            // A rarer character: the general way for the whole text.
+            appendEncoded(out, text, true, separator);
+            return;
+        }
+        char* dst = out.reserve(n);
+        for (i = 0; i < n; ++i) {
+            const qint16 b = m_bytes[src[i]];
+            *dst = char(b);
+            dst += b >= 0 ? 1 : 0;
+        }
+        out.commit(dst);
+    }
+
+private:
+    std::array<qint16, Limit> m_bytes{};
+};
+
 } // namespace
 
 DelimitedWriter::DelimitedWriter(DataSet& dataSet, bool header, bool trailingSeparator, char separator)
@@ -71,13 +115,14 @@ bool DelimitedWriter::write(QIODevice& device)
         endLine();
     }
 
+    const ValueBytes valueBytes(m_separator);
     // The device's error ends the walk: no record after it is read.
     const bool complete = walk.readAll(
         [&](std::span<const QStringView> texts) {
             for (int f = 0; f < fieldCount; ++f) {
                 if (f > 0)
                     out.append(m_separator);
-                appendEncoded(out, texts[std::size_t(f)], true, m_separator);
+                valueBytes.append(out, texts[std::size_t(f)], m_separator);
             }
             endLine();
             if (!out.full())

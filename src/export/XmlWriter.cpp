@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -124,6 +125,51 @@ void appendEscaped(OutputBuffer& out, QStringView text, Context context)
     out.commit(dst);
 }
 
+/// The UTF-8 of the characters below U+0180 that element text holds as they are: ASCII other
+/// than the markup characters, line breaks and control characters (a tab stays), and the
+/// two-byte Latin-1 and Latin Extended-A letters of Central European texts.
+struct PlainUtf8
+{
+    static constexpr char16_t Limit = 0x180;
+    std::array<std::array<char, 2>, Limit> bytes{};
+    std::array<quint8, Limit> length{}; ///< 0: not held as it is
+
+    constexpr PlainUtf8()
+    {
+        for (char16_t u = 0; u < Limit; ++u) {
+            if (u >= 0x80) {
+                bytes[u] = {char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F))};
+                length[u] = 2;
+            } else if (u == u'\t' || (!Special[u]) || u == u'"') {
+                bytes[u] = {char(u), 0};
+                length[u] = 1;
+            }
+        }
+    }
+};
+constexpr PlainUtf8 Plain;
+
+/// appendEscaped(out, text, Context::Text), by the table where every character of text is in it.
+void appendElementText(OutputBuffer& out, QStringView text)
+{
+    const qsizetype n = text.size();
+    const char16_t* src = text.utf16();
+    qsizetype i = 0;
+    for (; i < n && src[i] < PlainUtf8::Limit && Plain.length[src[i]] != 0; ++i) {
+    }
+    if (i < n) {
+        appendEscaped(out, text, Context::Text);
+        return;
+    }
+    char* dst = out.reserve(2 * n);
+    for (i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        std::memcpy(dst, Plain.bytes[u].data(), 2);
+        dst += Plain.length[u];
+    }
+    out.commit(dst);
+}
+
 bool isBlank(QStringView text)
 {
     for (const QChar c : text) {
@@ -224,7 +270,7 @@ bool XmlWriter::write(QIODevice& device)
                             append(out, tag.empty);
                         } else {
                             append(out, tag.open);
-                            appendEscaped(out, text, Context::Text);
+                            appendElementText(out, text);
                             append(out, tag.close);
                         }
                     }

@@ -24,6 +24,8 @@ private slots:
     void workedExample();
     void valuesAreCleaned_data();
     void valuesAreCleaned();
+    void charactersAreEncoded_data();
+    void charactersAreEncoded();
     void fieldNamesAreWrittenAsTheyAre();
     void emptyDataSet_data();
     void emptyDataSet();
@@ -127,6 +129,44 @@ void TestDelimitedExport::valuesAreCleaned()
 
     OpenTable table(QStringLiteral("Hodnoty"));
     const QString file = target(QStringLiteral("hodnoty.csv"));
+    ExportDoCSV(table.dataSet(), true, false, separator, file);
+    QCOMPARE(readFile(file), expected);
+}
+
+void TestDelimitedExport::charactersAreEncoded_data()
+{
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QByteArray>("expected");
+
+    // The rows of Znaky: markup, a quote and a tab, Slovak letters, the edges of Latin-1 and
+    // Latin Extended-A (U+0080, U+00A0, U+00FF, U+0100, U+017F, U+0180; only U+00A0 is in the code
+    // page), letters outside the code page with a CR, a control character.
+    QTest::newRow("pipe") << '|'
+                          << lines({"Id|Text", "1|a > b", "2|\"q\"\tx",
+                                    "3|\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9 \xF4\xF2 \xBC\x8A\xC8\x8D\x8E",
+                                    "4|?\xA0????", "5|? ?", "6|z\x1Fz"});
+    QTest::newRow("question mark")
+        << '?'
+        << lines({"Id?Text", "1?a > b", "2?\"q\"\tx",
+                  "3?\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9 \xF4\xF2 \xBC\x8A\xC8\x8D\x8E", "4?_\xA0____",
+                  "5?_ _", "6?z\x1Fz"});
+    // A separator from the upper half of the code page (Š) replaces that letter.
+    QTest::newRow("upper half")
+        << '\x8A'
+        << lines({"Id\x8AText",
+                  "1\x8A"
+                  "a > b",
+                  "2\x8A\"q\"\tx", "3\x8A\xBE\x9A\xE8\x9D\x9E\xFD\xE1\xED\xE9 \xF4\xF2 \xBC_\xC8\x8D\x8E",
+                  "4\x8A?\xA0????", "5\x8A? ?", "6\x8Az\x1Fz"});
+}
+
+void TestDelimitedExport::charactersAreEncoded()
+{
+    QFETCH(char, separator);
+    QFETCH(QByteArray, expected);
+
+    OpenTable table(QStringLiteral("Znaky"));
+    const QString file = target(QStringLiteral("znaky.csv"));
     ExportDoCSV(table.dataSet(), true, false, separator, file);
     QCOMPARE(readFile(file), expected);
 }

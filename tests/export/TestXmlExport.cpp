@@ -25,6 +25,7 @@ private slots:
     void emptyDataSet();
     void valuesKeepEveryCharacter();
     void valuesReadBackUnchanged();
+    void charactersAreEncoded();
     void everyTypeGivesItsValueText();
     void attributes_data();
     void attributes();
@@ -140,6 +141,21 @@ void TestXmlExport::valuesReadBackUnchanged()
     QCOMPARE(values.at(5), QStringLiteral("<a & b> \"q\" 'x'"));
     QCOMPARE(values.at(7), QStringLiteral("riadok1\nriadok2\n  riadok3"));
     QCOMPARE(values.at(9), QStringLiteral(" x "));
+}
+
+void TestXmlExport::charactersAreEncoded()
+{
+    // Markup alone, a quote and a tab (as they are in element text), Slovak letters, the edges
+    // of Latin-1 and Latin Extended-A (U+0080, U+00A0, U+00FF, U+0100, U+017F, U+0180), a CR at
+    // the end, a control character.
+    const auto record = [](const QByteArray& id, const QByteArray& value) {
+        return "  <zaznam>\r\n    <Id>" + id + "</Id>\r\n    <Text>" + value + "</Text>\r\n  </zaznam>";
+    };
+    QCOMPARE(exportTable(QStringLiteral("Znaky")),
+             lines({Declaration, "<data>", record("1", "a &gt; b"), record("2", "\"q\"\tx"),
+                    record("3", "ľščťžýáíé ôň ĽŠČŤŽ"),
+                    record("4", "\xC2\x80\xC2\xA0\xC3\xBF\xC4\x80\xC5\xBF\xC6\x80"), record("5", "Ā ſ\r\n"),
+                    record("6", "z\xEF\xBF\xBDz"), "</data>"}));
 }
 
 void TestXmlExport::everyTypeGivesItsValueText()

@@ -13,11 +13,17 @@ void appendDigits(QString& out, qint64 value, int minWidth)
     char buf[24];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude);
     (void)ec;
+    const int length = int(end - buf);
+    // Built whole and appended at once: a sign, leading zeros, the digits.
+    char16_t text[48];
+    int n = 0;
     if (value < 0)
-        out.append(QLatin1Char('-'));
-    for (int pad = minWidth - int(end - buf); pad > 0; --pad)
-        out.append(QLatin1Char('0'));
-    out.append(QLatin1StringView(buf, end - buf));
+        text[n++] = u'-';
+    for (int pad = std::min(minWidth, 24) - length; pad > 0; --pad)
+        text[n++] = u'0';
+    for (int i = 0; i < length; ++i)
+        text[n++] = char16_t(buf[i]);
+    out.append(reinterpret_cast<const QChar*>(text), n);
 }
 
 void appendHex(QString& out, const QByteArray& bytes)
@@ -351,38 +357,67 @@ void ValueFormatter::appendGeneral(QString& out, double value, int precision) co
     while (count > 1 && digits[count - 1] == '0')
         --count;
 
+    // Built whole and appended at once: a sign, at most 64 digits and as many zeros before the
+    // point as the precision allows, "0", the decimal point (at most 8 characters here) and up to
+    // three zeros after it.
+    char16_t text[160];
+    int n = 0;
+    const auto put = [&text, &n](char c) { text[n++] = char16_t(static_cast<unsigned char>(c)); };
+    const auto putDigits = [&put](const char* from, int length) {
+        for (int i = 0; i < length; ++i)
+            put(from[i]);
+    };
+    const auto flush = [&out, &text, &n] {
+        out.append(reinterpret_cast<const QChar*>(text), n);
+        n = 0;
+    };
+    const auto putPoint = [&text, &n, &out, &flush, this] {
+        if (m_decimalPoint.size() > 8) {
+            // No locale has one this long; the buffer is not sized for it.
+            flush();
+            out.append(m_decimalPoint);
+            return;
+        }
+        for (const QChar c : m_decimalPoint)
+            text[n++] = c.unicode();
+    };
+
     if (value < 0)
-        out.append(QLatin1Char('-'));
+        put('-');
     // Fixed notation while the digits before the point fit the precision and the value is at
     // least 0.0001, as the general format of the original platform does.
     const int pointPosition = exponent + 1;
     if (pointPosition > precision || pointPosition < -3) {
-        out.append(QLatin1Char(digits[0]));
+        put(digits[0]);
         if (count > 1) {
-            out.append(m_decimalPoint);
-            out.append(QLatin1StringView(digits + 1, count - 1));
+            putPoint();
+            putDigits(digits + 1, count - 1);
         }
-        out.append(QLatin1Char('E'));
+        put('E');
+        flush();
         appendDigits(out, exponent, 1);
         return;
     }
     if (pointPosition <= 0) {
-        out.append(QLatin1Char('0'));
-        out.append(m_decimalPoint);
+        put('0');
+        putPoint();
         for (int i = pointPosition; i < 0; ++i)
-            out.append(QLatin1Char('0'));
-        out.append(QLatin1StringView(digits, count));
+            put('0');
+        putDigits(digits, count);
+        flush();
         return;
     }
     if (count <= pointPosition) {
-        out.append(QLatin1StringView(digits, count));
+        putDigits(digits, count);
         for (int i = count; i < pointPosition; ++i)
-            out.append(QLatin1Char('0'));
+            put('0');
+        flush();
         return;
     }
-    out.append(QLatin1StringView(digits, pointPosition));
-    out.append(m_decimalPoint);
-    out.append(QLatin1StringView(digits + pointPosition, count - pointPosition));
+    putDigits(digits, pointPosition);
+    putPoint();
+    putDigits(digits + pointPosition, count - pointPosition);
+    flush();
 }
 
 void ValueFormatter::appendCurrency(QString& out, Currency value) const

@@ -49,7 +49,8 @@ public:
 
     /// The general number form with at most `precision` significant digits: fixed notation
     /// while the value has at most `precision` digits before the decimal point and is at least
-    /// 0.0001 in magnitude, otherwise "1,5E-7", "1E20"; no trailing zeros, no grouping.
+    /// 0.0001 in magnitude, otherwise "1,5E-7", "1E20"; no trailing zeros, no grouping. The
+    /// precision is at most 17 (a double has no more significant digits).
     void appendGeneral(QString& out, double value, int precision) const;
     /// An exact decimal of a Currency value, trailing zeros removed.
     void appendCurrency(QString& out, Currency value) const;
