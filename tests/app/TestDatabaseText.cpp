@@ -242,7 +242,10 @@ void TestDatabaseText::reportsFromAFolderNamedInCyrillic()
     THlavni window(folder);
     window.FormCreate();
     QStringList seen; // every modal window, by its object name (a message box by its text)
-    bool pdfAsked = false;
+    // The preview is asked to save a PDF once, and closed only after the save dialog. Under load the
+    // poll can see the preview again before the save command has opened its dialog, or after a
+    // close that waits for the preview's work aside to end: each counts once.
+    enum class Preview { SavePdf, Saving, Close, Closing } preview = Preview::SavePdf;
     QTimer poll;
     poll.setInterval(10);
     connect(&poll, &QTimer::timeout, [&] {
@@ -258,13 +261,17 @@ void TestDatabaseText::reportsFromAFolderNamedInCyrillic()
             dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
                 ->button(QDialogButtonBox::Save)
                 ->click();
-        } else if (modal->objectName() == u"Tp07_Nahled"_qs && !pdfAsked) {
+            preview = Preview::Close;
+        } else if (modal->objectName() == u"Tp07_Nahled"_qs && preview == Preview::SavePdf) {
             seen << modal->objectName();
-            pdfAsked = true;
+            preview = Preview::Saving;
             QTimer::singleShot(0, modal->findChild<QAction*>(QStringLiteral("Akce_UlozitPdf")),
                                &QAction::trigger);
-        } else if (modal->objectName() == u"Tp07_Nahled"_qs) {
+        } else if (modal->objectName() == u"Tp07_Nahled"_qs && preview == Preview::Close) {
             seen << modal->objectName();
+            preview = Preview::Closing;
+            modal->close();
+        } else if (modal->objectName() == u"Tp07_Nahled"_qs && preview == Preview::Closing) {
             modal->close();
         }
     });
@@ -282,7 +289,7 @@ void TestDatabaseText::reportsFromAFolderNamedInCyrillic()
 
     // The browser's table print: its template in Ses of the same folder.
     seen.clear();
-    pdfAsked = true;
+    preview = Preview::Close;
     {
         TZobrazeniDat browser(window, &window);
         browser.Akce_TiskTabulky->trigger();
