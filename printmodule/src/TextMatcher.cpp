@@ -1,5 +1,7 @@
 #include "TextMatcher.h"
 
+#include <algorithm>
+
 namespace {
 
 /// Latin letters whose stroke or slash is not a separate combining mark in Unicode.
@@ -102,4 +104,16 @@ bool TextMatcher::matches(QStringView haystack) const
             return true;
     }
     return false;
+}
+
+bool TextMatcher::canMatchIn(QStringView characters) const
+{
+    if (characters.isEmpty())
+        return true;
+    // A match pairs every character of the needle with a character of the text that folds to it.
+    std::u16string folded;
+    for (const QChar c : characters)
+        folded.push_back(fold(c.unicode()));
+    return std::all_of(m_needle.begin(), m_needle.end(),
+                       [&](char16_t wanted) { return folded.find(wanted) != std::u16string::npos; });
 }

@@ -14,6 +14,9 @@ public:
 
     bool isEmpty() const { return m_needle.empty(); }
     bool matches(QStringView haystack) const;
+    /// False when no text made only of these characters can match; true for an empty set (any
+    /// character).
+    bool canMatchIn(QStringView characters) const;
 
 private:
     /// The character as compared; 0 for a combining mark that is skipped.
