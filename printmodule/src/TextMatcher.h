@@ -20,7 +20,8 @@ public:
 
 private:
     /// The character as compared; 0 for a combining mark that is skipped.
-    char16_t fold(char16_t c) const;
+    char16_t fold(char16_t c) const { return c < TableSize ? m_table[c] : foldBeyondTable(c); }
+    char16_t foldBeyondTable(char16_t c) const;
 
     static constexpr std::size_t TableSize = 0x250; // Latin up to the end of Latin Extended-B
     std::array<char16_t, TableSize> m_table{};
