@@ -394,15 +394,16 @@ private slots:
                 Tp07DataSetAdapter adapter(data.dataSet);
                 // Without the adapter's bulk reading and field characters: each value's text alone.
                 WatchedDataSet plain(adapter);
-                const Outcome out = runSearch("TP07_SLOV.so", fast ? static_cast<Tp07DataSet&>(adapter) : plain,
-                                              search);
+                const Outcome out =
+                    runSearch("TP07_SLOV.so", fast ? static_cast<Tp07DataSet&>(adapter) : plain, search);
                 QVERIFY(out.closed);
                 found[fast] = out.boxText.isEmpty() ? data.dataSet.recNo() : -1;
             }
-            QVERIFY2(found[0] == found[1], qPrintable(u"%1: \"%2\" found in %3 by reading each value, %4 in bulk"_s
-                                                          .arg(sql, search.text)
-                                                          .arg(found[0])
-                                                          .arg(found[1])));
+            QVERIFY2(
+                found[0] == found[1],
+                qPrintable(u"%1: \"%2\" found in %3 by reading each value, %4 in bulk"_s.arg(sql, search.text)
+                               .arg(found[0])
+                               .arg(found[1])));
             // A needle taken from record 200 as it shows there is found.
             if (!field.isEmpty() && search.fromStart && !search.matchCase && !search.matchDiacritics)
                 QVERIFY2(found[0] > 0, qPrintable(search.text));

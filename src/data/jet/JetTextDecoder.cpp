@@ -129,7 +129,8 @@ void JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length,
             } else if (compressed) {
                 // The run of one-byte characters up to the next switch, widened at once.
                 const void* zero = std::memchr(data + i, 0, length - i);
-                const std::size_t end = zero ? std::size_t(static_cast<const std::uint8_t*>(zero) - data) : length;
+                const std::size_t end =
+                    zero ? std::size_t(static_cast<const std::uint8_t*>(zero) - data) : length;
                 for (std::size_t k = i; k < end; ++k)
                     text[n + qsizetype(k - i)] = data[k];
                 n += qsizetype(end - i);

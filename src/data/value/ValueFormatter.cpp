@@ -510,7 +510,8 @@ void ValueFormatter::addPatternCharacters(QString& out, const std::vector<Token>
         case Token::DayLongName:
         case Token::MonthName:
         case Token::MonthLongName:
-            for (const QStringList* names : {&m_dayNames, &m_dayLongNames, &m_monthNames, &m_monthLongNames}) {
+            for (const QStringList* names :
+                 {&m_dayNames, &m_dayLongNames, &m_monthNames, &m_monthLongNames}) {
                 for (const QString& name : *names)
                     addCharacters(out, name);
             }
