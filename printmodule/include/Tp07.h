@@ -62,6 +62,16 @@ public:
                 return;
         }
     }
+
+    /// Every character the display texts of the field can contain, each once, in no order; empty
+    /// when any character can occur. A search passes over a field whose texts cannot hold what it
+    /// looks for. Added after the functions above, so a module built before it still finds them
+    /// where it expects them; this version knows nothing of the field.
+    virtual QString textCharacters(int field) const
+    {
+        (void)field;
+        return {};
+    }
 };
 
 /// The application's clock, both readings in milliseconds: utcMSecs since 1970-01-01 00:00 UTC, steadyMSecs

@@ -113,7 +113,10 @@ bool SearchDialog::search(bool fromStart)
     bool cancelled = false;
     try {
         WaitCursor busy;
-        const int count = m_data.recordCount();
+        // A field whose texts cannot hold the text looked for (letters in a date) is not read;
+        // when no field is left, no record can match.
+        std::erase_if(fields, [&](int field) { return !matcher.canMatchIn(m_data.textCharacters(field)); });
+        const int count = fields.empty() ? 0 : m_data.recordCount();
         // recNo counts from 1, so as a row index it is already the record after the current one.
         const int start = fromStart ? 0 : std::max(0, m_data.recNo());
         // Shown only when the search takes long (a million records), so it can be stopped; the

@@ -1,5 +1,7 @@
 #include "TextMatcher.h"
 
+#include <algorithm>
+
 namespace {
 
 /// Latin letters whose stroke or slash is not a separate combining mark in Unicode.
@@ -70,10 +72,8 @@ TextMatcher::TextMatcher(const QString& needle, bool matchCase, bool matchDiacri
     }
 }
 
-char16_t TextMatcher::fold(char16_t c) const
+char16_t TextMatcher::foldBeyondTable(char16_t c) const
 {
-    if (c < TableSize)
-        return m_table[c];
     if (!m_matchDiacritics && isCombiningMark(c))
         return 0;
     return m_matchCase ? c : QChar::toCaseFolded(c);
@@ -86,8 +86,13 @@ bool TextMatcher::matches(QStringView haystack) const
         return false;
     const char16_t* text = haystack.utf16();
     const std::size_t length = std::size_t(haystack.size());
-    for (std::size_t start = 0; start < length; ++start) {
-        if (fold(text[start]) != m_needle[0])
+    // Every character of the needle takes at least one of the text.
+    if (length < wanted)
+        return false;
+    const char16_t first = m_needle[0];
+    const std::size_t lastStart = length - wanted;
+    for (std::size_t start = 0; start <= lastStart; ++start) {
+        if (fold(text[start]) != first)
             continue;
         std::size_t found = 1;
         for (std::size_t at = start + 1; found < wanted && at < length; ++at) {
@@ -102,4 +107,16 @@ bool TextMatcher::matches(QStringView haystack) const
             return true;
     }
     return false;
+}
+
+bool TextMatcher::canMatchIn(QStringView characters) const
+{
+    if (characters.isEmpty())
+        return true;
+    // A match pairs every character of the needle with a character of the text that folds to it.
+    std::u16string folded;
+    for (const QChar c : characters)
+        folded.push_back(fold(c.unicode()));
+    return std::all_of(m_needle.begin(), m_needle.end(),
+                       [&](char16_t wanted) { return folded.find(wanted) != std::u16string::npos; });
 }

@@ -14,10 +14,14 @@ public:
 
     bool isEmpty() const { return m_needle.empty(); }
     bool matches(QStringView haystack) const;
+    /// False when no text made only of these characters can match; true for an empty set (any
+    /// character).
+    bool canMatchIn(QStringView characters) const;
 
 private:
     /// The character as compared; 0 for a combining mark that is skipped.
-    char16_t fold(char16_t c) const;
+    char16_t fold(char16_t c) const { return c < TableSize ? m_table[c] : foldBeyondTable(c); }
+    char16_t foldBeyondTable(char16_t c) const;
 
     static constexpr std::size_t TableSize = 0x250; // Latin up to the end of Latin Extended-B
     std::array<char16_t, TableSize> m_table{};

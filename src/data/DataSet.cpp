@@ -332,6 +332,12 @@ QString DataSet::displayTextAt(int row, int field) const
     return isNull(v) ? QString() : m_formatter->displayText(v, fieldDef(field));
 }
 
+QString DataSet::displayCharacters(int field) const
+{
+    requireOpen();
+    return m_formatter->displayCharacters(fieldDef(field));
+}
+
 void DataSet::readTexts(int first, int end, std::span<const int> fields, TextForm form,
                         const RecordTextVisitor& visit) const
 {

@@ -88,6 +88,9 @@ public:
     Value valueAt(int row, int field) const;
     QString textAt(int row, int field) const;
     QString displayTextAt(int row, int field) const;
+    /// Every character displayTextAt() can give for the field (ValueFormatter::displayCharacters);
+    /// empty when any can occur.
+    QString displayCharacters(int field) const;
 
     /// Walks the records from `first` up to `end` (rows from 0, clamped to the data set) without
     /// moving the current record: visit sees each record's texts of `fields` in the given form

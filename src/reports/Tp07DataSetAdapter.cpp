@@ -47,3 +47,8 @@ void Tp07DataSetAdapter::texts(int first, int end, std::span<const int> fields,
 {
     m_dataSet.readTexts(first, end, fields, TextForm::Display, visit);
 }
+
+QString Tp07DataSetAdapter::textCharacters(int field) const
+{
+    return m_dataSet.displayCharacters(field);
+}

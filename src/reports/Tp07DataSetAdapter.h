@@ -22,6 +22,7 @@ public:
     void setRecNo(int recNo) override;
     QString text(int row, int field) const override;
     void texts(int first, int end, std::span<const int> fields, const Tp07RecordTexts& visit) const override;
+    QString textCharacters(int field) const override;
 
 private:
     DataSet& m_dataSet;

@@ -97,6 +97,35 @@ Outcome runSearch(const char* moduleFile, Tp07DataSet& data, const Search& searc
 
 Q_DECLARE_METATYPE(Search)
 
+namespace {
+
+/// What of a value a needle is made of.
+enum Take { Whole, Part, Upper, Plain };
+
+QString needleFrom(const QString& text, Take take)
+{
+    switch (take) {
+    case Part:
+        return text.mid(text.size() / 3, std::max<qsizetype>(3, text.size() / 3));
+    case Upper:
+        return text.toUpper();
+    case Plain: {
+        // The base letters, as a user types them without diacritics.
+        QString plain;
+        for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+            if (c.category() != QChar::Mark_NonSpacing)
+                plain.append(c);
+        }
+        return plain;
+    }
+    case Whole:
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
 class TestPrintModuleSearch : public QObject
 {
     Q_OBJECT
@@ -106,6 +135,12 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
         QApplication::setApplicationDisplayName(QStringLiteral("Omnira - kontrolník"));
+        QVERIFY(m_dir.isValid());
+        m_generated = m_dir.filePath(u"generated.mdb"_s);
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {u"--demo"_s, m_generated, u"--rows"_s, u"300"_s, u"--seed"_s, u"5"_s,
+                                    u"--today"_s, u"2026-12-15"_s}),
+                 0);
     }
 
     // Records in the data set's order: 1 Počítač, 2 Vŕtačka príklepová (Bosch), 3 Rýchlovarná
@@ -299,6 +334,82 @@ private slots:
         QVERIFY2(readsWhenTimerRan < watched.reads(), qPrintable(QString::number(readsWhenTimerRan)));
     }
 
+    // The search reads in bulk and passes over fields whose texts cannot hold the needle (a
+    // number when letters are looked for); it finds the same record as reading each value's
+    // display text one by one does. Needles come from record 200 of a generated file, in records
+    // read in storage order and in an order of their own.
+    void fastSearchAgreesWithPlainReading_data()
+    {
+        QTest::addColumn<QString>("field"); ///< the needle is taken from this field of record 200
+        QTest::addColumn<int>("take");
+        QTest::addColumn<Search>("search"); ///< its text: a literal needle when field is empty
+        QTest::addColumn<int>("startAt");
+
+        const auto row = [](const char* name, const char* field, Take take, const Search& search,
+                            int startAt = 1) {
+            QTest::newRow(name) << QString::fromUtf8(field) << int(take) << search << startAt;
+        };
+        row("date", "DatumRevize", Whole, Search(""));
+        row("part of a date", "TerminPristiRev", Part, Search(""));
+        row("date, one column, from the middle", "TerminPristiRev", Whole,
+            Search("", "TerminPristiRev", false, false, false), 150);
+        row("amount with its currency", "Cena", Whole, Search(""));
+        row("currency sign, one column", "", Whole, Search("€", "Cena"));
+        row("double", "IzolacniOdpor", Whole, Search(""));
+        row("single", "OdporOchrVodice", Whole, Search(""));
+        row("decimal comma", "", Whole, Search(","));
+        row("minus sign", "", Whole, Search("-"));
+        row("yes/no, letter case ignored", "", Whole, Search("tRUE"));
+        row("yes/no, letter case kept", "", Whole, Search("true", "CelkoveHodnoceni", true));
+        row("yes/no, part", "", Whole, Search("alse", "CelkoveHodnoceni"));
+        row("whole number, one column", "Spotrebic_id", Whole, Search("", "Spotrebic_id"));
+        row("year", "RokVyroby", Whole, Search(""));
+        row("code of letters and digits", "InventarniCislo", Whole, Search(""));
+        row("name without diacritics, upper case", "RevizniTechnik", Plain, Search(""));
+        row("name without diacritics, diacritics kept", "RevizniTechnik", Plain, Search("", "", false, true));
+        row("name in other case, case kept", "RevizniTechnik", Upper, Search("", "", true));
+        row("memo, beyond Latin", "Poznamka", Part, Search(""));
+        row("memo, from the middle", "Poznamka", Whole, Search("", "", false, false, false), 150);
+        row("nothing like it", "", Whole, Search("xyzzy 12"));
+    }
+
+    void fastSearchAgreesWithPlainReading()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, take);
+        QFETCH(Search, search);
+        QFETCH(int, startAt);
+        if (!field.isEmpty()) {
+            OpenData source(m_generated, u"SELECT * FROM TerminyMereni"_s);
+            const QString text = source.dataSet.displayTextAt(199, source.dataSet.fieldIndex(field));
+            QVERIFY2(!text.isEmpty(), qPrintable(field));
+            search.text = needleFrom(text, Take(take));
+        }
+        for (const QString& sql : {u"SELECT * FROM TerminyMereni"_s,
+                                   u"SELECT * FROM TerminyMereni ORDER BY RevizniTechnik, Id DESC"_s}) {
+            int found[2] = {};
+            for (const bool fast : {false, true}) {
+                OpenData data(m_generated, sql);
+                data.dataSet.setRecNo(startAt);
+                Tp07DataSetAdapter adapter(data.dataSet);
+                // Without the adapter's bulk reading and field characters: each value's text alone.
+                WatchedDataSet plain(adapter);
+                const Outcome out =
+                    runSearch("TP07_SLOV.so", fast ? static_cast<Tp07DataSet&>(adapter) : plain, search);
+                QVERIFY(out.closed);
+                found[fast] = out.boxText.isEmpty() ? data.dataSet.recNo() : -1;
+            }
+            QVERIFY2(
+                found[0] == found[1],
+                qPrintable(u"%1: \"%2\" found in %3 by reading each value, %4 in bulk"_s.arg(sql, search.text)
+                               .arg(found[0])
+                               .arg(found[1])));
+            // A needle taken from record 200 as it shows there is found.
+            if (!field.isEmpty() && search.fromStart && !search.matchCase && !search.matchDiacritics)
+                QVERIFY2(found[0] > 0, qPrintable(search.text));
+        }
+    }
+
     // Searching an empty data set finds nothing and says so.
     void emptyDataSet()
     {
@@ -309,6 +420,10 @@ private slots:
         QCOMPARE(out.boxText, QStringLiteral("Hľadaný text \"a\" sa nenašiel."));
         QCOMPARE(data.dataSet.recNo(), -1);
     }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_generated;
 };
 
 QTEST_MAIN(TestPrintModuleSearch)

@@ -127,7 +127,14 @@ void JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length,
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                text[n++] = data[i++];
+                // The run of one-byte characters up to the next switch, widened at once.
+                const void* zero = std::memchr(data + i, 0, length - i);
+                const std::size_t end =
+                    zero ? std::size_t(static_cast<const std::uint8_t*>(zero) - data) : length;
+                for (std::size_t k = i; k < end; ++k)
+                    text[n + qsizetype(k - i)] = data[k];
+                n += qsizetype(end - i);
+                i = end;
             } else if (length - i >= 2) {
                 text[n++] = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
                 i += 2;
@@ -141,8 +148,13 @@ void JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length,
     const qsizetype chars = static_cast<qsizetype>(length / 2);
     out.resize(chars);
     char16_t* text = reinterpret_cast<char16_t*>(out.data());
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Stored little-endian, as the characters are held here.
+    std::memcpy(text, data, std::size_t(chars) * 2);
+#else
     for (qsizetype i = 0; i < chars; ++i)
         text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+#endif
 }
 
 QString JetTextDecoder::decodeEightBit(const std::uint8_t* data, std::size_t length) const

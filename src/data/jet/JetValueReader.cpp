@@ -115,6 +115,25 @@ bool JetValueReader::readText(const JetColumn& column, const std::uint8_t* row, 
         m_text.decode(bytes + LongValueHeader, JetBytes::u32(bytes) & 0x00FFFFFF, out);
         return true;
     }
+    if (longValueHeaderValid(bytes, span.size) && bytes[3] == SingleRow) {
+        // A memo in one row of another page: decoded from that page, as longValue() checks it.
+        const std::uint32_t length = JetBytes::u32(bytes) & 0x00FFFFFF;
+        const std::uint32_t pointer = JetBytes::u32(bytes + 4);
+        const std::uint32_t pageNumber = pointer >> 8;
+        const int rowNumber = static_cast<int>(pointer & 0xFF);
+        if (!m_pages.contains(pageNumber))
+            damagedLongValue(column, QStringLiteral("odkaz za koniec súboru"));
+        const PageReader::Page page = m_pages.page(pageNumber);
+        const std::uint8_t* data = page->data();
+        JetDataPage::RowBounds bounds;
+        if (data[0] != JetDataPage::DataPageType || rowNumber >= JetDataPage::rowCount(m_format, data) ||
+            !JetDataPage::rowBounds(m_format, data, rowNumber, bounds))
+            damagedLongValue(column, QStringLiteral("odkaz na neexistujúci riadok"));
+        if (static_cast<std::uint32_t>(bounds.end - bounds.start) < length)
+            damagedLongValue(column, QStringLiteral("hodnota je kratšia, ako uvádza jej hlavička"));
+        m_text.decode(data + bounds.start, length, out);
+        return true;
+    }
     const QByteArray stored = longValue(column, bytes, span.size);
     m_text.decode(reinterpret_cast<const std::uint8_t*>(stored.constData()),
                   static_cast<std::size_t>(stored.size()), out);

@@ -521,3 +521,86 @@ QString ValueFormatter::displayText(const Value& value, const FieldDef& def) con
     }
     return text(value, def);
 }
+
+namespace {
+
+void addCharacters(QString& set, QStringView text)
+{
+    for (const QChar c : text) {
+        if (!set.contains(c))
+            set.append(c);
+    }
+}
+
+} // namespace
+
+void ValueFormatter::addPatternCharacters(QString& out, const std::vector<Token>& pattern) const
+{
+    for (const Token& t : pattern) {
+        switch (t.kind) {
+        case Token::Literal:
+            addCharacters(out, t.text);
+            break;
+        case Token::DayName:
+        case Token::DayLongName:
+        case Token::MonthName:
+        case Token::MonthLongName:
+            for (const QStringList* names :
+                 {&m_dayNames, &m_dayLongNames, &m_monthNames, &m_monthLongNames}) {
+                for (const QString& name : *names)
+                    addCharacters(out, name);
+            }
+            break;
+        case Token::AmPmUpper:
+        case Token::AmPmLower:
+            for (const QString& text : {m_am, m_pm}) {
+                addCharacters(out, text.toUpper());
+                addCharacters(out, text.toLower());
+            }
+            break;
+        default: // numbers: digits, and a minus sign before a year before year 1
+            addCharacters(out, u"0123456789-");
+        }
+    }
+}
+
+QString ValueFormatter::displayCharacters(const FieldDef& def) const
+{
+    // appendGeneral(): digits, sign, decimal point, exponent, NAN, INF.
+    const auto general = [this](QString& out) {
+        addCharacters(out, u"0123456789-E");
+        addCharacters(out, m_decimalPoint);
+        addCharacters(out, u"NAIF");
+    };
+    QString out;
+    switch (def.jetType) {
+    case JetType::Boolean:
+        addCharacters(out, u"TrueFalse");
+        break;
+    case JetType::Byte:
+    case JetType::Integer:
+    case JetType::Long:
+        addCharacters(out, u"0123456789-");
+        break;
+    case JetType::Single:
+    case JetType::Double:
+        general(out);
+        break;
+    case JetType::Currency:
+        // A minus sign, then the locale's currency text of the magnitude: its digits, group
+        // and decimal separators, symbol and spacing all show in these amounts.
+        addCharacters(out, u"0123456789-");
+        for (const double amount : {0.0, 0.5, 1234567.89, 9876543210.12})
+            addCharacters(out, m_locale.toCurrencyString(amount));
+        break;
+    case JetType::DateTime:
+        addPatternCharacters(out, m_datePattern);
+        addCharacters(out, u" ");
+        addPatternCharacters(out, m_timePattern);
+        general(out); // a value no calendar can show
+        break;
+    default:
+        break;
+    }
+    return out;
+}

@@ -47,6 +47,11 @@ public:
     QString displayText(const Value& value, const FieldDef& def) const;
     void appendDisplayText(QString& out, const Value& value, const FieldDef& def) const;
 
+    /// Every character the display text of a value of a stored column of this type can contain
+    /// (each once, in no order), so a search can pass over a column that cannot hold what it looks
+    /// for; empty when any character can occur (text, memo, decimal, binary, computed fields).
+    QString displayCharacters(const FieldDef& def) const;
+
     /// The general number form with at most `precision` significant digits: fixed notation
     /// while the value has at most `precision` digits before the decimal point and is at least
     /// 0.0001 in magnitude, otherwise "1,5E-7", "1E20"; no trailing zeros, no grouping. The
@@ -89,6 +94,8 @@ private:
         QString text; ///< Literal only
     };
     static std::vector<Token> parsePattern(const QString& pattern, bool dropTimeZone);
+    /// The characters appendPattern() can write for that pattern.
+    void addPatternCharacters(QString& out, const std::vector<Token>& pattern) const;
 
     void appendPattern(QString& out, const std::vector<Token>& pattern, int year, int month, int day,
                        int weekday, int msecsOfDay) const;
