@@ -118,20 +118,10 @@ bool JetValueReader::readText(const JetColumn& column, const std::uint8_t* row, 
     if (longValueHeaderValid(bytes, span.size) && bytes[3] == SingleRow) {
         // A memo in one row of another page: decoded from that page, as longValue() checks it.
         const std::uint32_t length = JetBytes::u32(bytes) & 0x00FFFFFF;
-        const std::uint32_t pointer = JetBytes::u32(bytes + 4);
-        const std::uint32_t pageNumber = pointer >> 8;
-        const int rowNumber = static_cast<int>(pointer & 0xFF);
-        if (!m_pages.contains(pageNumber))
-            damagedLongValue(column, QStringLiteral("odkaz za koniec súboru"));
-        const PageReader::Page page = m_pages.page(pageNumber);
-        const std::uint8_t* data = page->data();
-        JetDataPage::RowBounds bounds;
-        if (data[0] != JetDataPage::DataPageType || rowNumber >= JetDataPage::rowCount(m_format, data) ||
-            !JetDataPage::rowBounds(m_format, data, rowNumber, bounds))
-            damagedLongValue(column, QStringLiteral("odkaz na neexistujúci riadok"));
-        if (static_cast<std::uint32_t>(bounds.end - bounds.start) < length)
+        const LongValueRow part = longValueRow(column, JetBytes::u32(bytes + 4));
+        if (static_cast<std::uint32_t>(part.size) < length)
             damagedLongValue(column, QStringLiteral("hodnota je kratšia, ako uvádza jej hlavička"));
-        m_text.decode(data + bounds.start, length, out);
+        m_text.decode(part.data, length, out);
         return true;
     }
     const QByteArray stored = longValue(column, bytes, span.size);
@@ -157,18 +147,9 @@ QByteArray JetValueReader::longValue(const JetColumn& column, const std::uint8_t
     do {
         if (!visited.insert(pointer).second)
             damagedLongValue(column, QStringLiteral("časti hodnoty tvoria slučku"));
-        const std::uint32_t pageNumber = pointer >> 8;
-        const int rowNumber = static_cast<int>(pointer & 0xFF);
-        if (!m_pages.contains(pageNumber))
-            damagedLongValue(column, QStringLiteral("odkaz za koniec súboru"));
-        const PageReader::Page page = m_pages.page(pageNumber);
-        const std::uint8_t* data = page->data();
-        JetDataPage::RowBounds bounds;
-        if (data[0] != JetDataPage::DataPageType || rowNumber >= JetDataPage::rowCount(m_format, data) ||
-            !JetDataPage::rowBounds(m_format, data, rowNumber, bounds))
-            damagedLongValue(column, QStringLiteral("odkaz na neexistujúci riadok"));
-        const std::uint8_t* part = data + bounds.start;
-        const int partSize = bounds.end - bounds.start;
+        const LongValueRow row = longValueRow(column, pointer);
+        const std::uint8_t* part = row.data;
+        const int partSize = row.size;
         if (kind == SingleRow) {
             // The header's length, not the row's: a long-value row can be longer than its value.
             if (static_cast<std::uint32_t>(partSize) < length)
@@ -188,6 +169,24 @@ QByteArray JetValueReader::longValue(const JetColumn& column, const std::uint8_t
     if (static_cast<std::uint32_t>(value.size()) != length)
         damagedLongValue(column, QStringLiteral("hodnota je kratšia, ako uvádza jej hlavička"));
     return value;
+}
+
+JetValueReader::LongValueRow JetValueReader::longValueRow(const JetColumn& column,
+                                                          std::uint32_t pointer) const
+{
+    const std::uint32_t pageNumber = pointer >> 8;
+    const int rowNumber = static_cast<int>(pointer & 0xFF);
+    if (!m_pages.contains(pageNumber))
+        damagedLongValue(column, QStringLiteral("odkaz za koniec súboru"));
+    LongValueRow row{m_pages.page(pageNumber)};
+    const std::uint8_t* data = row.page->data();
+    JetDataPage::RowBounds bounds;
+    if (data[0] != JetDataPage::DataPageType || rowNumber >= JetDataPage::rowCount(m_format, data) ||
+        !JetDataPage::rowBounds(m_format, data, rowNumber, bounds))
+        damagedLongValue(column, QStringLiteral("odkaz na neexistujúci riadok"));
+    row.data = data + bounds.start;
+    row.size = bounds.end - bounds.start;
+    return row;
 }
 
 void JetValueReader::damagedLongValue(const JetColumn& column, const QString& why) const

@@ -41,6 +41,15 @@ public:
 
 private:
     QByteArray longValue(const JetColumn& column, const std::uint8_t* slot, int size) const;
+    /// The row a long-value pointer names, checked: its page (held for as long as the result
+    /// lives) and where the row lies on it.
+    struct LongValueRow
+    {
+        PageReader::Page page;
+        const std::uint8_t* data = nullptr;
+        int size = 0;
+    };
+    LongValueRow longValueRow(const JetColumn& column, std::uint32_t pointer) const;
     [[noreturn]] void damagedLongValue(const JetColumn& column, const QString& why) const;
 
     PageReader& m_pages;
