@@ -1,5 +1,7 @@
 #include "DataSetWalk.h"
 
+#include "OutputBuffer.h"
+
 #include <algorithm>
 #include <exception>
 #include <numeric>
@@ -78,4 +80,11 @@ bool DataSetWalk::readAll(const RecordWriter& write, const std::function<void()>
             betweenBatches();
     }
     return true;
+}
+
+DataSetWalk::Next DataSetWalk::afterRecord(OutputBuffer& out)
+{
+    if (!out.full())
+        return Next::Record;
+    return out.flush() ? Next::Pause : Next::Stop;
 }

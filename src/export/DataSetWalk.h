@@ -6,6 +6,8 @@
 #include <functional>
 #include <span>
 
+class OutputBuffer;
+
 /// Holds a data set still for a writer that reads all its records: the attached views stop
 /// following it and its current record is bookmarked. restore() (or the destructor, on an error
 /// path) returns to the bookmarked record, releases the bookmark and resumes the views; each of
@@ -31,6 +33,9 @@ public:
     /// A batch ends after BatchRecords records or when `write` asks for a pause (its output is
     /// large enough to show progress for). False when `write` stopped the walk. Throws DataError.
     bool readAll(const RecordWriter& write, const std::function<void()>& betweenBatches);
+    /// What a writer collecting into `out` wants after a record: the next one while the block
+    /// has room, else the block written and a pause, or the end when the write failed.
+    static Next afterRecord(OutputBuffer& out);
 
     /// Puts the data set back; throws the first error of the clean-up, after all its steps ran.
     void restore();

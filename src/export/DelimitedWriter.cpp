@@ -125,9 +125,7 @@ bool DelimitedWriter::write(QIODevice& device)
                 valueBytes.append(out, texts[std::size_t(f)], m_separator);
             }
             endLine();
-            if (!out.full())
-                return DataSetWalk::Next::Record;
-            return out.flush() ? DataSetWalk::Next::Pause : DataSetWalk::Next::Stop;
+            return DataSetWalk::afterRecord(out);
         },
         m_betweenBatches);
     if (!complete) {

@@ -276,9 +276,7 @@ bool XmlWriter::write(QIODevice& device)
                     }
                     out.append("  </zaznam>\r\n");
                 }
-                if (!out.full())
-                    return DataSetWalk::Next::Record;
-                return out.flush() ? DataSetWalk::Next::Pause : DataSetWalk::Next::Stop;
+                return DataSetWalk::afterRecord(out);
             },
             m_betweenBatches);
         if (!complete) {
