@@ -459,12 +459,16 @@ private slots:
                  0);
         Database db;
         db.open(path);
+        db.resetPageReads();
         DataSet ds;
         ds.setConnection(&db);
         ds.setCommandText(u"SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"_s);
         ds.open();
         const int rows = ds.recordCount();
         QCOMPARE(rows, 9000);
+        // The sort's scan is the table's first reading: it counts the rows in the same pass.
+        QVERIFY(db.pageReads().pages > 100);
+        QCOMPARE(db.pageReads().most, 1);
         std::vector<int> fields;
         for (int f = ds.fieldCount() - 1; f >= 0; --f)
             fields.push_back(f);

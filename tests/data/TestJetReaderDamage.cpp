@@ -120,6 +120,7 @@ private slots:
     void usageMapPointingOutsideTheFile();
     void longValueChainLoop();
     void longValueShorterThanItsHeader();
+    void damagedRowIsLeftOutAndCounted_data();
     void damagedRowIsLeftOutAndCounted();
     void truncatedCopies_data();
     void truncatedCopies();
@@ -417,8 +418,28 @@ void TestJetReaderDamage::longValueShorterThanItsHeader()
     QVERIFY(std::holds_alternative<QString>(employees->value(0, notes)));
 }
 
+void TestJetReaderDamage::damagedRowIsLeftOutAndCounted_data()
+{
+    QTest::addColumn<QString>("damage");
+    // The first reading of the table is its scan, which counts the rows in the same pass, or
+    // its count before it.
+    QTest::addColumn<bool>("scanFirst");
+    for (const bool scanFirst : {false, true}) {
+        const QString first =
+            scanFirst ? QStringLiteral(", scanned first") : QStringLiteral(", counted first");
+        QTest::newRow(qPrintable(QStringLiteral("more variable columns than the row holds") + first))
+            << QStringLiteral("variable count") << scanFirst;
+        QTest::newRow(qPrintable(QStringLiteral("a variable column ending before it starts") + first))
+            << QStringLiteral("falling offset") << scanFirst;
+        QTest::newRow(qPrintable(QStringLiteral("the last variable column ending past the row") + first))
+            << QStringLiteral("offset past the row") << scanFirst;
+    }
+}
+
 void TestJetReaderDamage::damagedRowIsLeftOutAndCounted()
 {
+    QFETCH(QString, damage);
+    QFETCH(bool, scanFirst);
     JETTEST_REAL_FILE(source, "kbfakt_Northwind.mdb");
     QByteArray bytes = JetTest::readFile(source);
     std::vector<std::vector<Value>> original;
@@ -429,23 +450,40 @@ void TestJetReaderDamage::damagedRowIsLeftOutAndCounted()
         original = JetTest::readAll(*orders);
         locator = orders->rowLocator(5);
     }
-    // Row 5 claims 65,535 variable columns: more than the row can hold.
     const JetDataPage::RowBounds bounds = rowIn(bytes, locator >> 8, static_cast<int>(locator & 0xFF));
     const qsizetype rowStart = static_cast<qsizetype>(locator >> 8) * 4096 + bounds.start;
+    const int rowSize = bounds.end - bounds.start;
     const int columnCount =
         JetBytes::u16(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + rowStart);
     const qsizetype maskSize = (columnCount + 7) / 8;
-    putU16(bytes, rowStart + (bounds.end - bounds.start) - maskSize - 2, 0xFFFF);
+    // From the end of the row: the null mask, the variable-column count, then the offsets of
+    // the variable columns (the i-th two bytes before the count, and one more at their end).
+    const qsizetype countAt = rowStart + rowSize - maskSize - 2;
+    const int variableCount =
+        JetBytes::u16(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + countAt);
+    QVERIFY(variableCount >= 2);
+    const auto offsetAt = [&](int i) { return countAt - 2 * (i + 1); };
+    if (damage == u"variable count") {
+        putU16(bytes, countAt, 0xFFFF);
+    } else if (damage == u"falling offset") {
+        const int second =
+            JetBytes::u16(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + offsetAt(1));
+        putU16(bytes, offsetAt(2), static_cast<std::uint16_t>(second - 1));
+    } else {
+        putU16(bytes, offsetAt(variableCount), static_cast<std::uint16_t>(rowSize + 1));
+    }
     const QString path = m_dir.filePath(QStringLiteral("damaged-row.mdb"));
     JetTest::writeFile(path, bytes);
 
     JetFileReader reader(path);
     JetTableReader* orders = reader.anyTable(QStringLiteral("Orders"));
     QCOMPARE(orders->storedRowCount(), original.size());
-    QCOMPARE(orders->rowCount(), original.size() - 1);
+    original.erase(original.begin() + 5);
+    if (scanFirst)
+        QVERIFY(JetTest::readAll(*orders) == original);
+    QCOMPARE(orders->rowCount(), original.size());
     QCOMPARE(orders->check().damagedRows, 1);
     QVERIFY(orders->check().damaged());
-    original.erase(original.begin() + 5);
     QVERIFY(JetTest::readAll(*orders) == original);
 }
 

@@ -324,33 +324,46 @@ private slots:
         QTest::addColumn<QString>(
             "kinds"); // per key: t text, i small whole number, w wide whole number, d real
         QTest::addColumn<QString>("descending");
+        // As a table scan gives them, most texts share their characters with a few strings, the
+        // others are copies of their own with the same letters.
+        QTest::addColumn<bool>("shared");
         QTest::newRow("text, small number") << "ti"
-                                            << "--";
+                                            << "--" << false;
         QTest::newRow("wide number descending, text") << "wt"
-                                                      << "D-";
+                                                      << "D-" << false;
         QTest::newRow("real, text descending, number") << "dti"
-                                                       << "-D-";
+                                                       << "-D-" << false;
         QTest::newRow("one key, many equal") << "t"
-                                             << "D";
+                                             << "D" << false;
         QTest::newRow("four texts") << "tttt"
-                                    << "-D-D";
+                                    << "-D-D" << false;
+        QTest::newRow("shared texts, number") << "tti"
+                                              << "-D-" << true;
     }
     void sortAgainstComparison()
     {
         QFETCH(QString, kinds);
         QFETCH(QString, descending);
+        QFETCH(bool, shared);
         QRandomGenerator random(7);
         const std::size_t rows = 20000;
         const QStringList words{u"Budova A"_s, u"budova a"_s, u"Čajovňa"_s, u"cesta"_s, u"Dom"_s,
                                 u"dielňa"_s,   u"Šatňa"_s,    u"sklad"_s,   u""_s,      u"Ateliér"_s};
+        const int numbers = kinds.size() == 1 ? 1 : 30;
+        QStringList pool;
+        for (const QString& word : words) {
+            for (int n = 0; n < numbers; ++n)
+                pool << word + QString::number(n);
+        }
         std::vector<std::vector<Value>> values(rows);
         for (auto& row : values) {
             for (const QChar kind : kinds) {
                 if (random.bounded(13) == 0) {
                     row.emplace_back(std::monostate{});
                 } else if (kind == u't') {
-                    row.emplace_back(words[random.bounded(qsizetype(words.size()))] +
-                                     QString::number(random.bounded(kinds.size() == 1 ? 1 : 30)));
+                    const QString& text = pool[random.bounded(qsizetype(pool.size()))];
+                    row.emplace_back(
+                        shared && random.bounded(4) != 0 ? text : QString(text.constData(), text.size()));
                 } else if (kind == u'i') {
                     row.emplace_back(qint64(random.bounded(5000)) - 2500);
                 } else if (kind == u'w') {
@@ -420,6 +433,31 @@ private slots:
         for (std::size_t i = 0; i < rows; ++i) {
             if (column.value(i) != textOf(order[i]))
                 QFAIL(qPrintable(QStringLiteral("row %1").arg(i)));
+        }
+    }
+
+    // Texts that share their characters with a few strings, as a table scan hands them out, and
+    // copies of their own with the same letters keep their values.
+    void keptColumnSharedTexts()
+    {
+        QStringList pool;
+        for (int n = 0; n < 50; ++n)
+            pool << QStringLiteral("budova %1").arg(n);
+        QRandomGenerator random(3);
+        std::vector<Value> values;
+        RetainedColumn column(0, 10000);
+        for (int row = 0; row < 10000; ++row) {
+            const QString& text = pool[random.bounded(qsizetype(pool.size()))];
+            values.push_back(row % 7 == 0             ? Value{}
+                             : random.bounded(4) != 0 ? Value{text}
+                                                      : Value{QString(text.constData(), text.size())});
+            column.add(values.back());
+        }
+        column.finish();
+        QVERIFY(column.keeping());
+        for (std::size_t row = 0; row < values.size(); ++row) {
+            if (column.value(row) != values[row])
+                QFAIL(qPrintable(QStringLiteral("row %1").arg(row)));
         }
     }
 

@@ -64,6 +64,9 @@ public:
     /// The number of rows found in the file. The first call walks the table's data pages.
     /// Throws DataError when the table's pages cannot be read.
     virtual std::size_t rowCount() = 0;
+    /// rowCount() once it is known, else about as many rows as the table holds, without reading
+    /// it: room to reserve before a first scan.
+    virtual std::size_t rowCountHint() const { return storedRowCount(); }
     /// The row count the table definition stores. Access does not always keep it: it may differ
     /// from rowCount() on a sound file.
     virtual std::size_t storedRowCount() const = 0;
@@ -75,7 +78,8 @@ public:
     /// One value, decoded from the file (memo values whole). Throws DataError on damage.
     virtual Value value(std::size_t row, int column) = 0;
     /// Decodes the given columns of every row in storage order and calls visit(row, values)
-    /// with values[i] the value of columns[i]. The fast path for filters, counts and sorting.
+    /// with values[i] the value of columns[i]. The fast path for filters, counts and sorting; the
+    /// first reading of a table counts its rows in the same pass.
     virtual void scan(std::span<const int> columns,
                       const std::function<void(std::size_t row, std::span<const Value> values)>& visit) = 0;
     /// Reads rows one after another, faster than value() for each of their columns: the rows

@@ -33,6 +33,30 @@ JetRowCracker::JetRowCracker(const JetFormat& format, const JetTableDef& def)
             m_variableColumns.push_back(static_cast<int>(i));
         }
     }
+    for (const int column : m_variableColumns) {
+        const Place& place = m_places[static_cast<std::size_t>(column)];
+        VariableCheck check;
+        check.varIndex = place.varIndex;
+        check.maskByte = place.maskByte;
+        check.maskBit = place.maskBit;
+        check.kind = place.longValue          ? VariableCheck::LongValue
+                     : place.minimumWidth > 0 ? VariableCheck::MinimumWidth
+                                              : VariableCheck::Bounds;
+        check.minimumWidth = place.minimumWidth;
+        m_variableChecks.push_back(check);
+    }
+    std::stable_sort(m_variableChecks.begin(), m_variableChecks.end(),
+                     [](const VariableCheck& a, const VariableCheck& b) { return a.varIndex < b.varIndex; });
+    bool dense = !m_jet3;
+    for (std::size_t k = 0; dense && k < m_variableChecks.size(); ++k)
+        dense = m_variableChecks[k].varIndex == static_cast<int>(k);
+    if (dense) {
+        m_denseVariables = static_cast<int>(m_variableChecks.size());
+        for (const VariableCheck& check : m_variableChecks) {
+            if (check.kind != VariableCheck::Bounds)
+                m_valueChecks.push_back(check);
+        }
+    }
     m_fixedEndByCount.assign(static_cast<std::size_t>(fixedColumns) + 1, 0);
     for (const Place& place : m_places) {
         if (place.fixed)
@@ -116,20 +140,60 @@ bool JetRowCracker::wellFormed() const
         std::min(static_cast<std::size_t>(std::max(m_fixedCount, 0)), m_fixedEndByCount.size() - 1);
     if (m_fixedEndByCount[fixedPresent] > m_size)
         return false;
-    for (const int column : m_variableColumns) {
-        const Place& place = m_places[static_cast<std::size_t>(column)];
-        if (place.varIndex >= m_varCount)
-            continue;
-        const int start = variableOffset(place.varIndex);
-        const int end = variableOffset(place.varIndex + 1);
+    if (m_denseVariables > 0) {
+        // Every column starts where the one before it ends: the offsets must not fall, and the
+        // last end must lie in the row.
+        const int count = std::min(m_denseVariables, m_varCount);
+        if (count > 0) {
+            const std::uint8_t* offset = m_row + m_maskStart - 4;
+            int previous = offset[0] | (offset[1] << 8);
+            for (int i = 1; i <= count; ++i) {
+                offset -= 2;
+                const int next = offset[0] | (offset[1] << 8);
+                if (next < previous)
+                    return false;
+                previous = next;
+            }
+            if (previous > m_size)
+                return false;
+        }
+        for (const VariableCheck& check : m_valueChecks) {
+            if (check.varIndex >= m_varCount)
+                break;
+            if (!valueFits(check))
+                return false;
+        }
+        return true;
+    }
+    // Where a column's offsets follow the one before it, its start is that one's end.
+    int knownIndex = -1;
+    int knownOffset = 0;
+    for (const VariableCheck& check : m_variableChecks) {
+        if (check.varIndex >= m_varCount)
+            break;
+        const int start = check.varIndex == knownIndex ? knownOffset : variableOffset(check.varIndex);
+        const int end = variableOffset(check.varIndex + 1);
+        knownIndex = check.varIndex + 1;
+        knownOffset = end;
         if (start > end || end > m_size)
             return false;
-        const int size = end - start;
-        if (size == 0 || (!place.longValue && place.minimumWidth == 0) || !present(place))
-            continue;
-        if (place.longValue ? !JetValueReader::longValueHeaderValid(m_row + start, size)
-                            : size < place.minimumWidth)
+        if (check.kind != VariableCheck::Bounds && !valueFits(check, start, end))
             return false;
     }
     return true;
+}
+
+bool JetRowCracker::valueFits(const VariableCheck& check) const
+{
+    return valueFits(check, variableOffset(check.varIndex), variableOffset(check.varIndex + 1));
+}
+
+bool JetRowCracker::valueFits(const VariableCheck& check, int start, int end) const
+{
+    const int size = end - start;
+    if (size == 0 || check.maskByte >= m_maskSize ||
+        (m_row[m_maskStart + check.maskByte] & check.maskBit) == 0)
+        return true;
+    return check.kind == VariableCheck::LongValue ? JetValueReader::longValueHeaderValid(m_row + start, size)
+                                                  : size >= check.minimumWidth;
 }

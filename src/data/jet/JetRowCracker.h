@@ -64,11 +64,32 @@ private:
         return p[0] | (p[1] << 8);
     }
 
+    /// What wellFormed() checks of one variable column, in the order of their offsets.
+    struct VariableCheck
+    {
+        enum Kind : std::uint8_t { Bounds, MinimumWidth, LongValue };
+        int varIndex = 0;
+        int maskByte = 0;
+        std::uint8_t maskBit = 0;
+        Kind kind = Bounds;
+        int minimumWidth = 0;
+    };
+
+    /// A present value between those bounds is what its column holds (a long value's header, a
+    /// number's width).
+    bool valueFits(const VariableCheck& check) const;
+    bool valueFits(const VariableCheck& check, int start, int end) const;
+
     const JetFormat& m_format;
     bool m_jet3 = false;
-    std::vector<Place> m_places;        ///< per column, in column order
-    std::vector<int> m_variableColumns; ///< indices of the variable columns
-    std::vector<int> m_fixedEndByCount; ///< [k]: end of the furthest of the first k fixed columns
+    std::vector<Place> m_places;                 ///< per column, in column order
+    std::vector<VariableCheck> m_variableChecks; ///< by ascending varIndex
+    /// Jet 4, the variable columns numbered 0 to this without a gap: their bounds are the row's
+    /// offsets in order, checked in one sweep; m_valueChecks holds the rest. 0: none or not so.
+    int m_denseVariables = 0;
+    std::vector<VariableCheck> m_valueChecks; ///< the checks beyond bounds, by ascending varIndex
+    std::vector<int> m_variableColumns;       ///< indices of the variable columns
+    std::vector<int> m_fixedEndByCount;       ///< [k]: end of the furthest of the first k fixed columns
     int m_tableVariableCount = 0;
 
     const std::uint8_t* m_row = nullptr;

@@ -91,6 +91,11 @@ template <class Visit> void JetTableReader::walkPages(const std::vector<std::uin
 
 void JetTableReader::countRows()
 {
+    countRows([](std::size_t, const JetRowCracker&) {});
+}
+
+template <class VisitRow> void JetTableReader::countRows(VisitRow&& visitRow)
+{
     const JetUsageMap map = JetUsageMap::read(m_pages, m_format, m_def.usageMap, m_def.name);
     std::vector<std::uint32_t> rows;
     std::vector<std::uint32_t> dataPages;
@@ -122,6 +127,7 @@ void JetTableReader::countRows()
                 continue;
             }
             rows.push_back(pageNumber << 8 | static_cast<std::uint32_t>(r));
+            visitRow(rows.size() - 1, cracker);
             any = true;
         }
         // Jet keeps the free space exact: less of it than the rows leave means bytes in use that
@@ -139,6 +145,15 @@ void JetTableReader::countRows()
     m_foreignPages = foreign;
     m_uncoveredPages = uncovered;
     m_counted = true;
+}
+
+std::size_t JetTableReader::rowCountHint() const
+{
+    if (m_counted)
+        return m_rows.size();
+    // A stored count may be stale or damaged: never more than the file's pages can locate.
+    const std::uint64_t locatable = std::uint64_t(m_pages.pageCount()) * (MaxLocatableRow + 1);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(m_def.storedRowCount, locatable));
 }
 
 std::size_t JetTableReader::rowCount()
@@ -275,9 +290,9 @@ void JetTableReader::scan(std::span<const int> columns,
 {
     checkColumns(columns);
     std::vector<Value> values(columns.size());
-    JetRowCracker cracker(m_format, m_def);
     std::vector<StoredTexts> texts(columns.size());
-    const auto decode = [&](std::size_t row, const std::uint8_t* data) {
+    const auto decode = [&](std::size_t row, const JetRowCracker& cracker) {
+        const std::uint8_t* data = cracker.row();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             JetValueSpan span;
             if (!cracker.span(columns[i], span))
@@ -296,7 +311,12 @@ void JetTableReader::scan(std::span<const int> columns,
         visit(row, values);
     };
 
-    rowCount();
+    if (!m_counted) {
+        // The first reading of the table finds its rows and decodes them in one pass over its pages.
+        countRows(decode);
+        return;
+    }
+    JetRowCracker cracker(m_format, m_def);
     std::size_t next = 0;
     walkPages(m_dataPages, [&](std::uint32_t pageNumber, const std::uint8_t* page) {
         const int count = JetDataPage::rowCount(m_format, page);
@@ -307,7 +327,7 @@ void JetTableReader::scan(std::span<const int> columns,
                 !JetDataPage::rowBounds(m_format, page, r, bounds) ||
                 !cracker.open(page + bounds.start, bounds.end - bounds.start))
                 JetErrors::changedWhileReading(m_def.name);
-            decode(next, page + bounds.start);
+            decode(next, cracker);
         }
     });
 }

@@ -37,6 +37,7 @@ public:
     int columnIndex(const QString& name) const override;
 
     std::size_t rowCount() override;
+    std::size_t rowCountHint() const override;
     std::size_t storedRowCount() const override { return m_def.storedRowCount; }
 
     Value value(std::size_t row, int column) override;
@@ -55,6 +56,8 @@ public:
 private:
     template <class Visit> void walkPages(const std::vector<std::uint32_t>& pages, Visit&& visit);
     void countRows();
+    /// Counts the rows and hands each sound row to visitRow(row, cracker), the cracker open on it.
+    template <class VisitRow> void countRows(VisitRow&& visitRow);
     void checkColumns(std::span<const int> columns) const;
     std::size_t unlistedPages();
     /// Entries of the first index that can be counted, those with an entry for every row first

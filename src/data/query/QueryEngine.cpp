@@ -243,7 +243,7 @@ QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection
     std::vector<RetainedColumn> retained;
     std::vector<int> retainedSlots;
     if (!keys.empty()) {
-        const std::size_t expected = source.rows ? source.rows->size() : source.table->rowCount();
+        const std::size_t expected = source.rows ? source.rows->size() : source.table->rowCountHint();
         if (!condition) {
             rows.reserve(expected);
             sorter.reserve(expected);

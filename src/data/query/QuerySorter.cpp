@@ -7,6 +7,7 @@
 #include <bit>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -120,11 +121,17 @@ void QuerySorter::Cells::widen()
 
 template <typename T> quint64 QuerySorter::Distinct<T>::add(const T& value)
 {
+    if constexpr (std::is_same_v<T, QString>) {
+        if (const qint64 known = shared.find(value); known >= 0)
+            return quint64(known);
+    }
     auto it = index.constFind(value);
     if (it == index.constEnd()) {
         it = index.insert(value, quint64(values.size()));
         values.push_back(value);
     }
+    if constexpr (std::is_same_v<T, QString>)
+        shared.remember(values[it.value()], it.value()); // values keeps it as it is
     return it.value();
 }
 

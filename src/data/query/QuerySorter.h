@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedTextCache.h"
 #include "Value.h"
 
 #include <QByteArray>
@@ -75,6 +76,7 @@ private:
     {
         QHash<T, quint64> index;
         std::vector<T> values;
+        SharedTextCache shared; ///< texts only: values by where their characters are
         quint64 add(const T& value);
     };
 

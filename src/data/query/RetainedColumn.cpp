@@ -16,13 +16,19 @@ void RetainedColumn::add(const Value& value)
         return;
     quint32 index;
     if (const QString* text = std::get_if<QString>(&value)) {
-        const auto found = m_lookup.constFind(*text);
-        if (found != m_lookup.constEnd()) {
-            index = *found;
+        if (const qint64 known = m_shared.find(*text); known >= 0) {
+            index = quint32(known);
         } else {
-            index = quint32(m_distinct.size());
-            m_lookup.insert(*text, index);
-            m_distinct.push_back(value);
+            const auto found = m_lookup.constFind(*text);
+            if (found != m_lookup.constEnd()) {
+                index = *found;
+            } else {
+                index = quint32(m_distinct.size());
+                m_lookup.insert(*text, index);
+                m_distinct.push_back(value);
+            }
+            // m_distinct keeps its values as they are while rows are added.
+            m_shared.remember(std::get<QString>(m_distinct[index]), index);
         }
     } else if (isNull(value)) {
         if (m_nullIndex < 0) {
@@ -74,6 +80,7 @@ void RetainedColumn::reorder(const std::vector<quint32>& order)
 void RetainedColumn::finish()
 {
     m_lookup = {};
+    m_shared.clear();
     m_small.shrink_to_fit();
     m_index.shrink_to_fit();
 }
@@ -85,4 +92,5 @@ void RetainedColumn::giveUp()
     m_index = {};
     m_distinct = {};
     m_lookup = {};
+    m_shared.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SharedTextCache.h"
 #include "Value.h"
 
 #include <QHash>
@@ -40,5 +41,6 @@ private:
     bool m_wide = false;
     std::vector<Value> m_distinct;
     QHash<QString, quint32> m_lookup;
+    SharedTextCache m_shared; ///< the texts of m_distinct by where their characters are
     qsizetype m_nullIndex = -1;
 };
