@@ -223,7 +223,10 @@ TP07_EXPORT int StranaDoObrazku(const char* templatePath, const char* title, con
             built->paintPage(painter, page - 1);
         }
         const QString path = fromApplication(pngPath);
-        if (!image.save(path, "PNG"))
+        // The fastest compression: the image is a look at the page, and the larger file is written
+        // in a fraction of the time.
+        constexpr int FastestPngQuality = 80; // Qt's quality 80 is zlib's level 1
+        if (!image.save(path, "PNG", FastestPngQuality))
             return fail(Tp07Result::WriteError, path, errorText, errorTextSize);
         return fail(Tp07Result::Ok, QString(), errorText, errorTextSize);
     } catch (...) {

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -23,36 +24,85 @@ constexpr int MaxLocatableRow = 0xFF;
 
 /// The texts of one text column met so far in a scan, by their stored bytes: a column with few
 /// distinct values (a building, a room) is decoded once per value and its rows share the text.
-/// A column with many gives up, as remembering would not pay.
+/// A column with many gives up, as remembering would not pay. An open-addressing table of its
+/// own: the lookup is made for a text column of every row, and a general hash of the bytes and
+/// a map of byte arrays cost more than the decoding they save.
 class StoredTexts
 {
 public:
-    static constexpr qsizetype Limit = 4096;
+    static constexpr std::size_t Limit = 4096;
 
     bool remembering() const { return m_remembering; }
     const Value* find(const std::uint8_t* stored, int size) const
     {
-        const auto found = m_texts.constFind(key(stored, size));
-        return found == m_texts.constEnd() ? nullptr : &found.value();
+        if (m_slots.empty())
+            return nullptr;
+        const std::uint64_t hash = hashOf(stored, size);
+        for (std::size_t at = hash & Mask;; at = (at + 1) & Mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.entry == 0)
+                return nullptr;
+            const Entry& entry = m_entries[slot.entry - 1];
+            if (slot.hash == std::uint32_t(hash >> 32) && entry.size == size &&
+                std::memcmp(m_bytes.data() + entry.start, stored, std::size_t(size)) == 0)
+                return &entry.text;
+        }
     }
     void add(const std::uint8_t* stored, int size, const Value& text)
     {
-        if (m_texts.size() >= Limit) {
+        if (m_entries.size() >= Limit) {
             m_remembering = false;
-            m_texts = {};
+            m_slots = {};
+            m_entries = {};
+            m_bytes = {};
             return;
         }
-        m_texts.insert(QByteArray(reinterpret_cast<const char*>(stored), size), text);
+        if (m_slots.empty())
+            m_slots.resize(Mask + 1);
+        const std::uint64_t hash = hashOf(stored, size);
+        std::size_t at = hash & Mask;
+        while (m_slots[at].entry != 0)
+            at = (at + 1) & Mask;
+        m_entries.push_back(Entry{m_bytes.size(), size, text});
+        m_bytes.insert(m_bytes.end(), stored, stored + size);
+        m_slots[at] = Slot{std::uint32_t(hash >> 32), std::uint32_t(m_entries.size())};
     }
 
 private:
-    /// Looks up without copying the stored bytes.
-    static QByteArray key(const std::uint8_t* stored, int size)
+    // Twice the entries at most: probes stay short.
+    static constexpr std::size_t Mask = 2 * Limit - 1;
+
+    struct Slot
     {
-        return QByteArray::fromRawData(reinterpret_cast<const char*>(stored), size);
+        std::uint32_t hash = 0;
+        std::uint32_t entry = 0; ///< from 1; 0: free
+    };
+    struct Entry
+    {
+        std::size_t start = 0; ///< of its bytes in m_bytes
+        int size = 0;
+        Value text;
+    };
+
+    static std::uint64_t hashOf(const std::uint8_t* bytes, int size)
+    {
+        std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ std::uint64_t(size);
+        int at = 0;
+        for (; at + 8 <= size; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+            hash ^= hash >> 31;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, bytes + at, std::size_t(size - at));
+        hash = (hash ^ tail) * 0x94D049BB133111EBull;
+        return hash ^ (hash >> 29);
     }
 
-    QHash<QByteArray, Value> m_texts;
+    std::vector<Slot> m_slots;
+    std::vector<Entry> m_entries;
+    std::vector<std::uint8_t> m_bytes;
     bool m_remembering = true;
 };
 
