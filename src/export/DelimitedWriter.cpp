@@ -7,6 +7,11 @@
 
 #include <QIODevice>
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -51,7 +56,7 @@ class ValueBytes
 public:
     static constexpr char16_t Limit = 0x180;
 
-    explicit ValueBytes(char separator)
+    explicit ValueBytes(char separator) : m_separator(separator)
     {
         for (char16_t u = 0; u < Limit; ++u) {
             const char b = Cp1250::encodeChar(u);
@@ -62,29 +67,105 @@ public:
     }
 
     /// appendEncoded(out, text, true, separator), by the table where it can.
-    void append(OutputBuffer& out, QStringView text, char separator) const
+    void append(OutputBuffer& out, QStringView text) const
     {
         const qsizetype n = text.size();
-        const char16_t* src = text.utf16();
+        const char16_t* const src = text.utf16();
+        char* const start = out.reserve(n);
+        char* dst = start;
         qsizetype i = 0;
-        for (; i < n && src[i] < Limit; ++i) {
+#if defined(__SSE2__)
+        while (n - i >= Chunk) {
+            if (chunk(src + i, dst)) {
+                i += Chunk;
+                continue;
+            }
+            for (const qsizetype end = i + Chunk; i < end;)
+                i = put(src, n, i, dst);
         }
-        if (i < n) {
-            // A rarer character: the general way for the whole text.
-            appendEncoded(out, text, true, separator);
-            return;
+        // The last characters as the last whole chunk, written again over the ones before them
+        // where the bytes are still in step with the characters.
+        if (i < n && n >= Chunk && dst - start == i) {
+            char* end = start + n - Chunk;
+            if (chunk(src + n - Chunk, end)) {
+                out.commit(end);
+                return;
+            }
         }
-        char* dst = out.reserve(n);
-        for (i = 0; i < n; ++i) {
-            const qint16 b = m_bytes[src[i]];
-            *dst = char(b);
-            dst += b >= 0 ? 1 : 0;
-        }
+#endif
+        while (i < n)
+            i = put(src, n, i, dst);
         out.commit(dst);
     }
 
 private:
+#if defined(__SSE2__)
+    static constexpr qsizetype Chunk = 8;
+
+    /// Encodes Chunk characters to `dst` and moves it past their bytes: those that are ASCII
+    /// written as they are at once, the others by the table. False, with nothing written, where
+    /// a character drops out (a line break) or lies beyond the table.
+    bool chunk(const char16_t* src, char*& dst) const
+    {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(u'\n')),
+                                            _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'\r')));
+        if (_mm_movemask_epi8(breaks) != 0)
+            return false;
+        const __m128i ascii =
+            _mm_cmpeq_epi16(_mm_and_si128(chars, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+        const __m128i separator =
+            _mm_cmpeq_epi16(chars, _mm_set1_epi16(short(static_cast<unsigned char>(m_separator))));
+        int other = ~_mm_movemask_epi8(_mm_andnot_si128(separator, ascii)) & 0xFFFF;
+        if (other != 0) {
+            for (int m = other; m != 0; m &= m - 1) {
+                const char16_t u = src[std::countr_zero(unsigned(m)) / 2];
+                if (u >= Limit || m_bytes[u] < 0)
+                    return false;
+                m &= m - 1; // both bytes of a character are set
+            }
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(chars, chars));
+        for (; other != 0; other &= other - 1) {
+            const int k = std::countr_zero(unsigned(other)) / 2;
+            dst[k] = char(m_bytes[src[k]]);
+            other &= other - 1;
+        }
+        dst += Chunk;
+        return true;
+    }
+#endif
+
+    /// Writes the bytes of the character at src[i] (of n) to dst; returns where the next starts.
+    qsizetype put(const char16_t* src, qsizetype n, qsizetype i, char*& dst) const
+    {
+        const char16_t u = src[i];
+        if (u < Limit) {
+            const qint16 b = m_bytes[u];
+            *dst = char(b);
+            dst += b >= 0 ? 1 : 0;
+            return i + 1;
+        }
+        return putRare(src, n, i, dst);
+    }
+    /// put() for a character beyond the table, as appendEncoded writes it.
+    Q_NEVER_INLINE qsizetype putRare(const char16_t* src, qsizetype n, qsizetype i, char*& dst) const
+    {
+        const char16_t u = src[i];
+        char b;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            b = '?';
+            ++i;
+        } else {
+            b = Cp1250::encodeChar(u);
+        }
+        // No character from U+0180 on is a line break's byte.
+        *dst++ = b == m_separator ? '_' : b;
+        return i + 1;
+    }
+
     std::array<qint16, Limit> m_bytes{};
+    char m_separator;
 };
 
 } // namespace
@@ -122,7 +203,7 @@ bool DelimitedWriter::write(QIODevice& device)
             for (int f = 0; f < fieldCount; ++f) {
                 if (f > 0)
                     out.append(m_separator);
-                valueBytes.append(out, texts[std::size_t(f)], m_separator);
+                valueBytes.append(out, texts[std::size_t(f)]);
             }
             endLine();
             return DataSetWalk::afterRecord(out);

@@ -2,11 +2,14 @@
 // Jet dates over the whole Access range.
 
 #include "FieldType.h"
+#include "TextBuffer.h"
 #include "ValueFormatter.h"
 #include "ValueText.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 Q_DECLARE_METATYPE(Value)
@@ -120,11 +123,15 @@ private slots:
         QFETCH(int, jetType);
         QFETCH(QString, expected);
         QCOMPARE(fieldValueText(value, def(jetType)), expected);
-        // The fast path appends the same text.
+        // The fast paths append the same text, to a string and to a record's buffer.
         const ValueFormatter formatter;
         QString out = QStringLiteral(">");
         formatter.appendText(out, value, def(jetType));
         QCOMPARE(out, QStringLiteral(">") + expected);
+        TextBuffer buffer;
+        buffer.append(u">");
+        formatter.appendText(buffer, value, def(jetType));
+        QCOMPARE(buffer.view(0, buffer.size()), QStringLiteral(">") + expected);
         if (!std::holds_alternative<Currency>(value))
             QCOMPARE(fieldDisplayText(value, def(jetType)), expected);
     }
@@ -169,6 +176,84 @@ private slots:
         QCOMPARE(ours, expected);
         QCOMPARE(fieldValueText(1.5, def(JetType::Double), locale),
                  QStringLiteral("1") + locale.decimalPoint() + QStringLiteral("5"));
+    }
+
+    // The rounding of the general number form, against the C library's correctly rounded
+    // conversion (a value exactly between two roundings goes to the even one), over values of every
+    // kind: decimals as users type them, values next to a power of ten or as near as a double gets
+    // to the middle between two roundings, and random ones across the decades.
+    void generalFormRounding()
+    {
+        const ValueFormatter formatter{QLocale::c()};
+        // The significant digits and the decimal exponent of the first, of "-0.0012", "370.44",
+        // "1.5E-7" or "3.70440e+02".
+        const auto significant = [](QString text) {
+            if (text.startsWith(QLatin1Char('-')))
+                text.remove(0, 1);
+            int exponent = 0;
+            const qsizetype e = text.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
+            if (e >= 0) {
+                exponent = text.mid(e + 1).toInt();
+                text.truncate(e);
+            }
+            qsizetype point = text.indexOf(QLatin1Char('.'));
+            if (point < 0)
+                point = text.size();
+            else
+                text.remove(point, 1);
+            qsizetype first = 0;
+            while (first < text.size() - 1 && text.at(first) == QLatin1Char('0'))
+                ++first;
+            exponent += int(point - first - 1);
+            text.remove(0, first);
+            while (text.size() > 1 && text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            return text + QLatin1Char('E') + QString::number(exponent);
+        };
+        int failures = 0;
+        const auto check = [&](double value, int precision) {
+            QString ours;
+            formatter.appendGeneral(ours, value, precision);
+            char theirs[64];
+            std::snprintf(theirs, sizeof theirs, "%.*e", precision - 1, value);
+            if (significant(ours) != significant(QString::fromLatin1(theirs)) && ++failures <= 5)
+                qWarning("%.17g to %d digits: %s, not %s", value, precision, qPrintable(ours), theirs);
+        };
+        QRandomGenerator random(20261215);
+        for (int i = 0; i < 100000; ++i) {
+            const int decimals = random.bounded(9);
+            const double typed = double(random.bounded(Q_INT64_C(1), Q_INT64_C(1000000000))) /
+                                 std::pow(10.0, decimals) * (i % 2 ? 1 : -1);
+            check(typed, ValueFormatter::DoublePrecision);
+            const float typedSingle = float(random.bounded(1, 10000000)) / std::pow(10.0f, float(decimals));
+            check(double(typedSingle), ValueFormatter::SinglePrecision);
+            const double anyDouble =
+                (1.0 + random.generateDouble() * 9.0) * std::pow(10.0, random.bounded(-12, 24));
+            check(anyDouble, ValueFormatter::DoublePrecision);
+            check(double(float(anyDouble)), ValueFormatter::SinglePrecision);
+        }
+        for (int e = -12; e <= 22; ++e) {
+            const double power = std::pow(10.0, e);
+            for (const double value : {power, std::nextafter(power, 0.0), std::nextafter(power, 2 * power)}) {
+                check(value, ValueFormatter::DoublePrecision);
+                check(double(float(value)), ValueFormatter::SinglePrecision);
+            }
+            for (const double nines : {9.999999999999995, 9.9999995, 9.99999949999999, 9.9999995000001}) {
+                check(nines * power, ValueFormatter::DoublePrecision);
+                check(double(float(nines * power)), ValueFormatter::SinglePrecision);
+            }
+        }
+        for (int i = 0; i < 20000; ++i) {
+            // The middle between two roundings: a sixteenth (eighth) significant digit 5.
+            const double middle =
+                (double(random.bounded(Q_INT64_C(100000000000000), Q_INT64_C(999999999999999))) + 0.5) *
+                std::pow(10.0, random.bounded(-20, 2));
+            check(middle, ValueFormatter::DoublePrecision);
+            const double singleMiddle =
+                (double(random.bounded(1000000, 9999999)) + 0.5) * std::pow(10.0, random.bounded(-10, 3));
+            check(double(float(singleMiddle)), ValueFormatter::SinglePrecision);
+        }
+        QCOMPARE(failures, 0);
     }
 
     // Every day of the Access range in steps, against QDate's calendar and QLocale's format.

@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+class TextBuffer;
+
 /// One column of a stored table, as its table definition describes it.
 struct JetColumn
 {
@@ -40,6 +42,8 @@ public:
     /// The text of a Text or Memo column into `out`, reusing its memory; false (and `out` left
     /// as it was) when the value is NULL.
     virtual bool text(int column, QString& out) const = 0;
+    /// The same at the end of `out`; false (nothing appended) when the value is NULL.
+    virtual bool appendText(int column, TextBuffer& out) const = 0;
 
 protected:
     ~JetRow() = default;

@@ -1,5 +1,7 @@
 #include "JetTextDecoder.h"
 
+#include "TextBuffer.h"
+
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -112,14 +114,33 @@ void JetTextDecoder::decode(const std::uint8_t* data, std::size_t length, QStrin
         decodeUnicode(data, length, out);
 }
 
+void JetTextDecoder::decode(const std::uint8_t* data, std::size_t length, TextBuffer& out) const
+{
+    if (!m_jet3) {
+        out.commit(putUnicode(data, length, out.reserve(qsizetype(length))));
+    } else if (m_singleByte) {
+        char16_t* text = out.reserve(qsizetype(length));
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = m_table[data[i]];
+        out.commit(text + length);
+    } else {
+        out.append(decodeEightBit(data, length));
+    }
+}
+
 void JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length, QString& out)
+{
+    // No more characters than bytes.
+    out.resize(static_cast<qsizetype>(length));
+    char16_t* text = reinterpret_cast<char16_t*>(out.data());
+    out.truncate(putUnicode(data, length, text) - text);
+}
+
+char16_t* JetTextDecoder::putUnicode(const std::uint8_t* data, std::size_t length, char16_t* text)
 {
     // The marker alone is an empty compressed text (as libmdb and Access read it). Characters
     // outside the BMP stay as their surrogate pairs.
     if (length >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        out.resize(static_cast<qsizetype>(length - 2));
-        char16_t* text = reinterpret_cast<char16_t*>(out.data());
-        qsizetype n = 0;
         bool compressed = true;
         std::size_t i = 2;
         while (i < length) {
@@ -132,29 +153,26 @@ void JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length,
                 const std::size_t end =
                     zero ? std::size_t(static_cast<const std::uint8_t*>(zero) - data) : length;
                 for (std::size_t k = i; k < end; ++k)
-                    text[n + qsizetype(k - i)] = data[k];
-                n += qsizetype(end - i);
+                    *text++ = data[k];
                 i = end;
             } else if (length - i >= 2) {
-                text[n++] = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+                *text++ = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
                 i += 2;
             } else {
                 break;
             }
         }
-        out.truncate(n);
-        return;
+        return text;
     }
-    const qsizetype chars = static_cast<qsizetype>(length / 2);
-    out.resize(chars);
-    char16_t* text = reinterpret_cast<char16_t*>(out.data());
+    const std::size_t chars = length / 2;
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
     // Stored little-endian, as the characters are held here.
-    std::memcpy(text, data, std::size_t(chars) * 2);
+    std::memcpy(text, data, chars * 2);
 #else
-    for (qsizetype i = 0; i < chars; ++i)
+    for (std::size_t i = 0; i < chars; ++i)
         text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
 #endif
+    return text + chars;
 }
 
 QString JetTextDecoder::decodeEightBit(const std::uint8_t* data, std::size_t length) const

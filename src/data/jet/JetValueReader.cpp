@@ -8,8 +8,10 @@
 #include "JetRowCracker.h"
 #include "JetTableDef.h"
 #include "JetTextDecoder.h"
+#include "TextBuffer.h"
 
 #include <cmath>
+#include <type_traits>
 #include <unordered_set>
 
 namespace {
@@ -99,6 +101,19 @@ Value JetValueReader::read(const JetColumn& column, const std::uint8_t* row, con
 bool JetValueReader::readText(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
                               QString& out) const
 {
+    return readTextInto(column, row, span, out);
+}
+
+bool JetValueReader::appendText(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
+                                TextBuffer& out) const
+{
+    return readTextInto(column, row, span, out);
+}
+
+template <class Out>
+bool JetValueReader::readTextInto(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
+                                  Out& out) const
+{
     if (span.null)
         return false;
     const std::uint8_t* bytes = row + span.start;
@@ -107,7 +122,8 @@ bool JetValueReader::readText(const JetColumn& column, const std::uint8_t* row, 
         return true;
     }
     if (span.size == 0) {
-        out.truncate(0);
+        if constexpr (std::is_same_v<Out, QString>)
+            out.truncate(0);
         return true;
     }
     if (longValueHeaderValid(bytes, span.size) && bytes[3] == Inline) {

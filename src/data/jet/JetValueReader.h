@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class JetTextDecoder;
+class TextBuffer;
 struct JetColumnLayout;
 struct JetFormat;
 struct JetValueSpan;
@@ -29,6 +30,9 @@ public:
     /// The text of a Text or Memo value into `out`, reusing its memory; false when it is NULL.
     bool readText(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
                   QString& out) const;
+    /// The same at the end of `out`; nothing appended when it is NULL.
+    bool appendText(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
+                    TextBuffer& out) const;
 
     /// The 12-byte header of a memo or OLE value in a row of `size` bytes describes a value
     /// that can be read (known storage kind, inline length within the row).
@@ -40,6 +44,9 @@ public:
     static double numericValue(const std::uint8_t* bytes, int scale);
 
 private:
+    template <class Out>
+    bool readTextInto(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
+                      Out& out) const;
     QByteArray longValue(const JetColumn& column, const std::uint8_t* slot, int size) const;
     /// The row a long-value pointer names, checked: its page (held for as long as the result
     /// lives) and where the row lies on it.

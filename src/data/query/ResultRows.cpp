@@ -2,6 +2,7 @@
 
 #include "DataError.h"
 #include "JetFile.h"
+#include "TextBuffer.h"
 #include "ValueFormatter.h"
 
 #include <algorithm>
@@ -96,6 +97,16 @@ void appendText(QString& out, const Value& v, const FieldDef& def, TextForm form
         formatter.appendDisplayText(out, v, def);
 }
 
+/// The same at the end of out.
+void appendText(TextBuffer& out, const Value& v, const FieldDef& def, TextForm form,
+                const ValueFormatter& formatter)
+{
+    if (form == TextForm::Value)
+        formatter.appendText(out, v, def);
+    else
+        formatter.appendDisplayText(out, v, def);
+}
+
 } // namespace
 
 void ResultRows::rowText(QString& out, const JetRow& row, std::size_t f, Source source, TextForm form,
@@ -140,15 +151,32 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
         readTextsOutOfOrder(first, end, fields, sources, form, formatter, visit);
         return;
     }
+    // A record's texts one after another in one buffer, handed out as views into it.
+    TextBuffer chars;
+    std::vector<qsizetype> ends(fields.size());
     const JetRowVisitor fill = [&](std::size_t index, const JetRow& row) {
         const int resultRow = first + int(index);
+        chars.clear();
         for (std::size_t k = 0; k < fields.size(); ++k) {
             const std::size_t f = std::size_t(fields[k]);
-            if (sources[k] == Source::Kept)
-                keptText(texts[k], resultRow, f, form, formatter);
-            else
-                rowText(texts[k], row, f, sources[k], form, formatter);
-            views[k] = texts[k];
+            switch (sources[k]) {
+            case Source::Kept:
+                appendText(chars, m_retainedByField[f]->value(std::size_t(resultRow)), m_fields[f], form,
+                           formatter);
+                break;
+            case Source::Text:
+                row.appendText(m_columns[f], chars);
+                break;
+            case Source::Formatted:
+                appendText(chars, row.value(m_columns[f]), m_fields[f], form, formatter);
+                break;
+            }
+            ends[k] = chars.size();
+        }
+        qsizetype from = 0;
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            views[k] = chars.view(from, ends[k]);
+            from = ends[k];
         }
         return visit(resultRow, views);
     };

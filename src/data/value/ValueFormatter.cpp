@@ -1,40 +1,117 @@
 #include "ValueFormatter.h"
 
+#include "TextBuffer.h"
+
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
-void appendDigits(QString& out, qint64 value, int minWidth)
+/// "00" to "99": the two digits of every number below 100.
+constexpr auto DigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[std::size_t(2 * i)] = char('0' + i / 10);
+        pairs[std::size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return pairs;
+}();
+
+/// Writes the decimal digits of value so that they end just before end; returns their start.
+template <class Char> Char* digitsBefore(Char* end, quint64 value)
+{
+    while (value >= 100) {
+        const std::size_t pair = std::size_t(value % 100) * 2;
+        value /= 100;
+        *--end = Char(DigitPairs[pair + 1]);
+        *--end = Char(DigitPairs[pair]);
+    }
+    if (value >= 10) {
+        *--end = Char(DigitPairs[std::size_t(value) * 2 + 1]);
+        *--end = Char(DigitPairs[std::size_t(value) * 2]);
+    } else {
+        *--end = Char('0' + int(value));
+    }
+    return end;
+}
+
+/// The most characters putNumber() writes: a sign and 24 digits.
+constexpr int NumberChars = 25;
+
+/// Writes value in decimal at `at`: a minus sign, leading zeros up to minWidth digits (at most 24),
+/// the digits. Returns the end.
+char16_t* putNumber(char16_t* at, qint64 value, int minWidth)
 {
     // Through unsigned arithmetic so that the most negative number has a magnitude too.
     const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude);
-    (void)ec;
-    const int length = int(end - buf);
-    // Built whole and appended at once: a sign, leading zeros, the digits.
-    char16_t text[48];
-    int n = 0;
+    char16_t digits[20];
+    char16_t* const end = digits + 20;
+    const char16_t* const start = digitsBefore(end, magnitude);
+    const int length = int(end - start);
     if (value < 0)
-        text[n++] = u'-';
+        *at++ = u'-';
     for (int pad = std::min(minWidth, 24) - length; pad > 0; --pad)
-        text[n++] = u'0';
-    for (int i = 0; i < length; ++i)
-        text[n++] = char16_t(buf[i]);
-    out.append(reinterpret_cast<const QChar*>(text), n);
+        *at++ = u'0';
+    std::memcpy(at, start, std::size_t(length) * sizeof(char16_t));
+    return at + length;
 }
 
-void appendHex(QString& out, const QByteArray& bytes)
+/// Copies text to `at`; returns the end.
+char16_t* put(char16_t* at, QStringView text)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    out.reserve(out.size() + bytes.size() * 2);
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out.append(QLatin1Char(digits[b >> 4]));
-        out.append(QLatin1Char(digits[b & 0x0F]));
+    std::memcpy(at, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
+    return at + text.size();
+}
+
+/// Powers of ten that a double holds exactly.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+/// value (positive and finite) rounded to `precision` significant digits, as a whole number of
+/// exactly that many digits and the decimal exponent of its first digit, where a short exact test
+/// proves the rounding; false where it cannot, and the general conversion is needed: for values
+/// far from 1, those whose rounding carries into one more digit, and those that lie too near the
+/// middle between two roundings to tell.
+///
+/// value times a power of ten 10^k (exact) is rounded to the whole number m; when the exact
+/// product lies within less than a half of m, m × 10^-k is nearer to value than any other number
+/// of that many significant digits, which is the correctly rounded result.
+bool roundProved(double value, int precision, quint64& digits, int& exponent)
+{
+    int binary = 0;
+    std::frexp(value, &binary); // value lies in [2^(binary - 1), 2^binary)
+    // floor((binary - 1) × log10(2)): the decimal exponent of value, or one less.
+    const int decimal = ((binary - 1) * 1233) >> 12;
+    const double lowest = ExactPowersOfTen[precision - 1];
+    const double limit = ExactPowersOfTen[precision];
+    for (int k = precision - 1 - decimal, attempt = 0; attempt < 2; ++attempt, --k) {
+        if (k < 0 || k > 22)
+            return false;
+        const double scale = ExactPowersOfTen[k];
+        const double product = value * scale;
+        if (product >= limit)
+            continue; // one digit too many: the decimal exponent is one more
+        const double rounded = std::nearbyint(product);
+        if (rounded < lowest || rounded >= limit)
+            return false;
+        // The product's rounding error, exactly; then the distance of the exact product from the
+        // whole number, all but exactly (product - rounded is exact, both being that close).
+        const double error = std::fma(value, scale, -product);
+        const double residual = (product - rounded) + error;
+        if (!(std::fabs(residual) < 0.5 - 0x1p-20))
+            return false;
+        // Just below a power of ten the exact value has a finer rounding than the power has.
+        if (rounded == lowest && residual < 0)
+            return false;
+        digits = quint64(rounded);
+        exponent = precision - 1 - k;
+        return true;
     }
+    return false;
 }
 
 bool isSinglePrecision(const FieldDef& def)
@@ -105,6 +182,15 @@ ValueFormatter::ValueFormatter(const QLocale& locale)
     }
     m_am = locale.amText();
     m_pm = locale.pmText();
+    m_amUpper = m_am.toUpper();
+    m_pmUpper = m_pm.toUpper();
+    m_amLower = m_am.toLower();
+    m_pmLower = m_pm.toLower();
+    m_dateTimeLength = patternLength(m_datePattern) + 1 + patternLength(m_timePattern);
+    // A sign, 17 digits and up to 4 zeros or an exponent's "E-324", the decimal point.
+    m_generalLength = 28 + int(m_decimalPoint.size());
+    // A sign, 15 digits, the decimal point and 4 digits.
+    m_currencyLength = 20 + int(m_decimalPoint.size());
 }
 
 std::vector<ValueFormatter::Token> ValueFormatter::parsePattern(const QString& pattern, bool dropTimeZone)
@@ -240,9 +326,47 @@ std::vector<ValueFormatter::Token> ValueFormatter::parsePattern(const QString& p
     return tokens;
 }
 
-void ValueFormatter::appendPattern(QString& out, const std::vector<Token>& pattern, int year, int month,
-                                   int day, int weekday, int msecsOfDay) const
+int ValueFormatter::patternLength(const std::vector<Token>& pattern) const
 {
+    const auto longest = [](const QStringList& names) {
+        qsizetype most = 0;
+        for (const QString& name : names)
+            most = std::max(most, name.size());
+        return int(most);
+    };
+    int length = 0;
+    for (const Token& t : pattern) {
+        switch (t.kind) {
+        case Token::Literal:
+            length += int(t.text.size());
+            break;
+        case Token::DayName:
+            length += longest(m_dayNames);
+            break;
+        case Token::DayLongName:
+            length += longest(m_dayLongNames);
+            break;
+        case Token::MonthName:
+            length += longest(m_monthNames);
+            break;
+        case Token::MonthLongName:
+            length += longest(m_monthLongNames);
+            break;
+        case Token::AmPmUpper:
+        case Token::AmPmLower:
+            length += int(std::max({m_amUpper.size(), m_pmUpper.size(), m_amLower.size(), m_pmLower.size()}));
+            break;
+        default: // a number: a year of splitDate()'s range has a sign and six digits
+            length += 7;
+        }
+    }
+    return length;
+}
+
+char16_t* ValueFormatter::putPattern(char16_t* at, const std::vector<Token>& pattern,
+                                     const DateParts& date) const
+{
+    const int msecsOfDay = date.msecsOfDay;
     const int hour = msecsOfDay / 3600000;
     const int minute = msecsOfDay / 60000 % 60;
     const int second = msecsOfDay / 1000 % 60;
@@ -251,242 +375,287 @@ void ValueFormatter::appendPattern(QString& out, const std::vector<Token>& patte
     for (const Token& t : pattern) {
         switch (t.kind) {
         case Token::Literal:
-            out.append(t.text);
+            at = put(at, t.text);
             break;
         case Token::Day:
-            appendDigits(out, day, 1);
+            at = putNumber(at, date.day, 1);
             break;
         case Token::Day2:
-            appendDigits(out, day, 2);
+            at = putNumber(at, date.day, 2);
             break;
         case Token::DayName:
-            out.append(m_dayNames.at(weekday));
+            at = put(at, m_dayNames.at(date.weekday));
             break;
         case Token::DayLongName:
-            out.append(m_dayLongNames.at(weekday));
+            at = put(at, m_dayLongNames.at(date.weekday));
             break;
         case Token::Month:
-            appendDigits(out, month, 1);
+            at = putNumber(at, date.month, 1);
             break;
         case Token::Month2:
-            appendDigits(out, month, 2);
+            at = putNumber(at, date.month, 2);
             break;
         case Token::MonthName:
-            out.append(m_monthNames.at(month));
+            at = put(at, m_monthNames.at(date.month));
             break;
         case Token::MonthLongName:
-            out.append(m_monthLongNames.at(month));
+            at = put(at, m_monthLongNames.at(date.month));
             break;
         case Token::Year2:
-            appendDigits(out, std::abs(year) % 100, 2);
+            at = putNumber(at, std::abs(date.year) % 100, 2);
             break;
         case Token::Year4:
-            appendDigits(out, year, 4);
+            at = putNumber(at, date.year, 4);
             break;
         case Token::Hour:
-            appendDigits(out, hour, 1);
+            at = putNumber(at, hour, 1);
             break;
         case Token::Hour2:
-            appendDigits(out, hour, 2);
+            at = putNumber(at, hour, 2);
             break;
         case Token::Hour12:
-            appendDigits(out, hour12, 1);
+            at = putNumber(at, hour12, 1);
             break;
         case Token::Hour12_2:
-            appendDigits(out, hour12, 2);
+            at = putNumber(at, hour12, 2);
             break;
         case Token::Minute:
-            appendDigits(out, minute, 1);
+            at = putNumber(at, minute, 1);
             break;
         case Token::Minute2:
-            appendDigits(out, minute, 2);
+            at = putNumber(at, minute, 2);
             break;
         case Token::Second:
-            appendDigits(out, second, 1);
+            at = putNumber(at, second, 1);
             break;
         case Token::Second2:
-            appendDigits(out, second, 2);
+            at = putNumber(at, second, 2);
             break;
         case Token::Millisecond:
-            appendDigits(out, msec, 1);
+            at = putNumber(at, msec, 1);
             break;
         case Token::Millisecond3:
-            appendDigits(out, msec, 3);
+            at = putNumber(at, msec, 3);
             break;
         case Token::AmPmUpper:
-            out.append((hour < 12 ? m_am : m_pm).toUpper());
+            at = put(at, hour < 12 ? m_amUpper : m_pmUpper);
             break;
         case Token::AmPmLower:
-            out.append((hour < 12 ? m_am : m_pm).toLower());
+            at = put(at, hour < 12 ? m_amLower : m_pmLower);
             break;
         }
     }
+    return at;
 }
 
-void ValueFormatter::appendGeneral(QString& out, double value, int precision) const
+char16_t* ValueFormatter::putGeneral(char16_t* at, double value, int precision) const
 {
-    if (std::isnan(value)) {
-        out.append(u"NAN");
-        return;
-    }
-    if (std::isinf(value)) {
-        out.append(value < 0 ? u"-INF" : u"INF");
-        return;
-    }
+    if (std::isnan(value))
+        return put(at, u"NAN");
+    if (std::isinf(value))
+        return put(at, value < 0 ? u"-INF" : u"INF");
     if (value == 0.0) {
-        out.append(QLatin1Char('0'));
-        return;
+        *at++ = u'0';
+        return at;
     }
-    // Correctly rounded to `precision` significant digits: "d.ddddde-XX".
-    char buf[64];
-    const auto result =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
-    const char* end = result.ptr;
-    const char* e = buf;
-    while (e < end && *e != 'e')
-        ++e;
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
-
+    // Correctly rounded to `precision` significant digits: the digits and the exponent of the first.
     char digits[64];
     int count = 0;
-    for (const char* p = buf; p < e; ++p) {
-        if (*p != '.')
-            digits[count++] = *p;
+    int exponent = 0;
+    quint64 whole = 0;
+    if (roundProved(std::fabs(value), precision, whole, exponent)) {
+        count = precision;
+        digitsBefore(digits + count, whole);
+    } else {
+        // "d.ddddde-XX"
+        char buf[64];
+        const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                          std::chars_format::scientific, precision - 1);
+        const char* end = result.ptr;
+        const char* e = buf;
+        while (e < end && *e != 'e')
+            ++e;
+        std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+        for (const char* p = buf; p < e; ++p) {
+            if (*p != '.')
+                digits[count++] = *p;
+        }
     }
     while (count > 1 && digits[count - 1] == '0')
         --count;
 
-    // Built whole and appended at once: a sign, at most 64 digits and as many zeros before the
-    // point as the precision allows, "0", the decimal point (at most 8 characters here) and up to
-    // three zeros after it.
-    char16_t text[160];
-    int n = 0;
-    const auto put = [&text, &n](char c) { text[n++] = char16_t(static_cast<unsigned char>(c)); };
-    const auto putDigits = [&put](const char* from, int length) {
+    const auto putDigits = [&at](const char* from, int length) {
         for (int i = 0; i < length; ++i)
-            put(from[i]);
+            *at++ = char16_t(static_cast<unsigned char>(from[i]));
     };
-    const auto flush = [&out, &text, &n] {
-        out.append(reinterpret_cast<const QChar*>(text), n);
-        n = 0;
-    };
-    const auto putPoint = [&text, &n, &out, &flush, this] {
-        if (m_decimalPoint.size() > 8) {
-            // No locale has one this long; the buffer is not sized for it.
-            flush();
-            out.append(m_decimalPoint);
-            return;
-        }
-        for (const QChar c : m_decimalPoint)
-            text[n++] = c.unicode();
-    };
-
     if (value < 0)
-        put('-');
+        *at++ = u'-';
     // Fixed notation while the digits before the point fit the precision and the value is at
     // least 0.0001, as the general format of the original platform does.
     const int pointPosition = exponent + 1;
     if (pointPosition > precision || pointPosition < -3) {
-        put(digits[0]);
+        putDigits(digits, 1);
         if (count > 1) {
-            putPoint();
+            at = put(at, m_decimalPoint);
             putDigits(digits + 1, count - 1);
         }
-        put('E');
-        flush();
-        appendDigits(out, exponent, 1);
-        return;
+        *at++ = u'E';
+        return putNumber(at, exponent, 1);
     }
     if (pointPosition <= 0) {
-        put('0');
-        putPoint();
+        *at++ = u'0';
+        at = put(at, m_decimalPoint);
         for (int i = pointPosition; i < 0; ++i)
-            put('0');
+            *at++ = u'0';
         putDigits(digits, count);
-        flush();
-        return;
+        return at;
     }
     if (count <= pointPosition) {
         putDigits(digits, count);
         for (int i = count; i < pointPosition; ++i)
-            put('0');
-        flush();
-        return;
+            *at++ = u'0';
+        return at;
     }
     putDigits(digits, pointPosition);
-    putPoint();
+    at = put(at, m_decimalPoint);
     putDigits(digits + pointPosition, count - pointPosition);
-    flush();
+    return at;
 }
 
-void ValueFormatter::appendCurrency(QString& out, Currency value) const
+char16_t* ValueFormatter::putCurrency(char16_t* at, Currency value) const
 {
     const bool negative = value.scaled < 0;
     const quint64 magnitude = negative ? 0 - quint64(value.scaled) : quint64(value.scaled);
     quint64 fraction = magnitude % 10000;
-    char whole[24];
-    auto [wholeEnd, ec] = std::to_chars(whole, whole + sizeof whole, magnitude / 10000);
-    (void)ec;
     if (negative)
-        out.append(QLatin1Char('-'));
-    out.append(QLatin1StringView(whole, wholeEnd - whole));
+        *at++ = u'-';
+    char16_t whole[20];
+    at = put(at, QStringView(digitsBefore(whole + 20, magnitude / 10000), whole + 20));
     if (fraction == 0)
-        return;
-    char frac[4];
+        return at;
+    at = put(at, m_decimalPoint);
+    char16_t frac[4];
     for (int i = 3; i >= 0; --i) {
-        frac[i] = char('0' + fraction % 10);
+        frac[i] = char16_t(u'0' + fraction % 10);
         fraction /= 10;
     }
     int len = 4;
-    while (frac[len - 1] == '0')
+    while (frac[len - 1] == u'0')
         --len;
-    out.append(m_decimalPoint);
-    out.append(QLatin1StringView(frac, len));
+    return put(at, QStringView(frac, len));
 }
 
-void ValueFormatter::appendDateTime(QString& out, OleDate value) const
+char16_t* ValueFormatter::putDateTime(char16_t* at, OleDate value) const
 {
     const auto parts = splitDate(value);
     if (!parts) {
         // Not a date any calendar can show (a damaged value): the stored number, not a guess.
-        appendGeneral(out, value.days, DoublePrecision);
-        return;
+        return putGeneral(at, value.days, DoublePrecision);
     }
-    appendPattern(out, m_datePattern, parts->year, parts->month, parts->day, parts->weekday,
-                  parts->msecsOfDay);
+    at = putPattern(at, m_datePattern, *parts);
     // Midnight means "no time": milliseconds alone do not show in the long time format.
     if (parts->msecsOfDay / 1000 != 0) {
-        out.append(QLatin1Char(' '));
-        appendPattern(out, m_timePattern, parts->year, parts->month, parts->day, parts->weekday,
-                      parts->msecsOfDay);
+        *at++ = u' ';
+        at = putPattern(at, m_timePattern, *parts);
     }
+    return at;
+}
+
+qsizetype ValueFormatter::textLength(const Value& value, const FieldDef& def) const
+{
+    return std::visit(
+        Overloaded{
+            [](std::monostate) -> qsizetype { return 0; },
+            [](bool) -> qsizetype { return 5; },
+            [](qint64) -> qsizetype { return NumberChars; },
+            [this](double) -> qsizetype { return m_generalLength; },
+            [this](Currency) -> qsizetype { return m_currencyLength; },
+            [this](OleDate) -> qsizetype { return std::max(m_dateTimeLength, m_generalLength); },
+            [&](const QString& s) -> qsizetype {
+                return def.jetType == JetType::Numeric
+                           ? s.size() * std::max<qsizetype>(1, m_decimalPoint.size())
+                           : s.size();
+            },
+            [](const QByteArray& bytes) -> qsizetype { return 2 * bytes.size(); },
+        },
+        value);
+}
+
+char16_t* ValueFormatter::putText(char16_t* at, const Value& value, const FieldDef& def) const
+{
+    return std::visit(
+        Overloaded{
+            [at](std::monostate) { return at; }, // NULL
+            [at](bool b) { return put(at, b ? u"True" : u"False"); },
+            [at](qint64 i) { return putNumber(at, i, 1); },
+            [&](double d) {
+                return putGeneral(at, d, isSinglePrecision(def) ? SinglePrecision : DoublePrecision);
+            },
+            [&](Currency c) { return putCurrency(at, c); },
+            [&](OleDate d) { return putDateTime(at, d); },
+            [&](const QString& s) {
+                if (def.jetType != JetType::Numeric)
+                    return put(at, s);
+                // An exact decimal kept as text: only the decimal separator is the user's.
+                char16_t* to = at;
+                for (const QChar c : s)
+                    to = c == QLatin1Char('.') ? put(to, m_decimalPoint) : (*to = c.unicode(), to + 1);
+                return to;
+            },
+            [at](const QByteArray& bytes) {
+                static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+                char16_t* to = at;
+                for (const char c : bytes) {
+                    const auto b = static_cast<unsigned char>(c);
+                    *to++ = Hex[b >> 4];
+                    *to++ = Hex[b & 0x0F];
+                }
+                return to;
+            },
+        },
+        value);
+}
+
+template <class Put> void ValueFormatter::appendBuilt(QString& out, qsizetype length, Put&& putIt) const
+{
+    // Built whole and appended at once: on the stack, unless a long text needs more.
+    constexpr qsizetype Room = 160;
+    char16_t room[Room];
+    std::unique_ptr<char16_t[]> large;
+    char16_t* const text =
+        length <= Room ? room
+                       : (large = std::make_unique_for_overwrite<char16_t[]>(std::size_t(length))).get();
+    out.append(reinterpret_cast<const QChar*>(text), putIt(text) - text);
+}
+
+void ValueFormatter::appendGeneral(QString& out, double value, int precision) const
+{
+    appendBuilt(out, m_generalLength, [&](char16_t* at) { return putGeneral(at, value, precision); });
+}
+
+void ValueFormatter::appendCurrency(QString& out, Currency value) const
+{
+    appendBuilt(out, m_currencyLength, [&](char16_t* at) { return putCurrency(at, value); });
+}
+
+void ValueFormatter::appendDateTime(QString& out, OleDate value) const
+{
+    appendBuilt(out, std::max(m_dateTimeLength, m_generalLength),
+                [&](char16_t* at) { return putDateTime(at, value); });
 }
 
 void ValueFormatter::appendText(QString& out, const Value& value, const FieldDef& def) const
 {
-    std::visit(Overloaded{
-                   [](std::monostate) {}, // NULL
-                   [&](bool b) { out.append(b ? u"True" : u"False"); },
-                   [&](qint64 i) { appendDigits(out, i, 1); },
-                   [&](double d) {
-                       appendGeneral(out, d, isSinglePrecision(def) ? SinglePrecision : DoublePrecision);
-                   },
-                   [&](Currency c) { appendCurrency(out, c); },
-                   [&](OleDate d) { appendDateTime(out, d); },
-                   [&](const QString& s) {
-                       if (def.jetType == JetType::Numeric) {
-                           // An exact decimal kept as text: only the decimal separator is the user's.
-                           QString text = s;
-                           text.replace(QLatin1Char('.'), m_decimalPoint);
-                           out.append(text);
-                           return;
-                       }
-                       out.append(s);
-                   },
-                   [&](const QByteArray& bytes) { appendHex(out, bytes); },
-               },
-               value);
+    if (const QString* s = std::get_if<QString>(&value); s && def.jetType != JetType::Numeric) {
+        out.append(*s);
+        return;
+    }
+    appendBuilt(out, textLength(value, def), [&](char16_t* at) { return putText(at, value, def); });
+}
+
+void ValueFormatter::appendText(TextBuffer& out, const Value& value, const FieldDef& def) const
+{
+    out.commit(putText(out.reserve(textLength(value, def)), value, def));
 }
 
 QString ValueFormatter::text(const Value& value, const FieldDef& def) const
@@ -498,15 +667,28 @@ QString ValueFormatter::text(const Value& value, const FieldDef& def) const
     return out;
 }
 
+QString ValueFormatter::currencyDisplayText(Currency value) const
+{
+    // The locale's currency format, with the minus sign in front as a Windows user expects it
+    // rather than the accounting parentheses some locales define.
+    const double amount = double(value.scaled) / 10000.0;
+    const QString text = m_locale.toCurrencyString(std::fabs(amount));
+    return amount < 0 ? QLatin1Char('-') + text : text;
+}
+
 void ValueFormatter::appendDisplayText(QString& out, const Value& value, const FieldDef& def) const
 {
     if (const Currency* c = std::get_if<Currency>(&value)) {
-        // The locale's currency format, with the minus sign in front as a Windows user expects it
-        // rather than the accounting parentheses some locales define.
-        const double amount = double(c->scaled) / 10000.0;
-        if (amount < 0)
-            out.append(QLatin1Char('-'));
-        out.append(m_locale.toCurrencyString(std::fabs(amount)));
+        out.append(currencyDisplayText(*c));
+        return;
+    }
+    appendText(out, value, def);
+}
+
+void ValueFormatter::appendDisplayText(TextBuffer& out, const Value& value, const FieldDef& def) const
+{
+    if (const Currency* c = std::get_if<Currency>(&value)) {
+        out.append(currencyDisplayText(*c));
         return;
     }
     appendText(out, value, def);
@@ -514,11 +696,8 @@ void ValueFormatter::appendDisplayText(QString& out, const Value& value, const F
 
 QString ValueFormatter::displayText(const Value& value, const FieldDef& def) const
 {
-    if (std::holds_alternative<Currency>(value)) {
-        QString out;
-        appendDisplayText(out, value, def);
-        return out;
-    }
+    if (const Currency* c = std::get_if<Currency>(&value))
+        return currencyDisplayText(*c);
     return text(value, def);
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class TextBuffer;
+
 /// Turns field values into the texts of ValueText.h for one locale.
 ///
 /// Built once per locale (the date and time patterns are parsed here, not per value) and then
@@ -42,10 +44,12 @@ public:
     /// The field value text (see ValueText.h).
     QString text(const Value& value, const FieldDef& def) const;
     void appendText(QString& out, const Value& value, const FieldDef& def) const;
+    void appendText(TextBuffer& out, const Value& value, const FieldDef& def) const;
 
     /// The text a data-bound edit shows: as text(), currency in the locale's currency format.
     QString displayText(const Value& value, const FieldDef& def) const;
     void appendDisplayText(QString& out, const Value& value, const FieldDef& def) const;
+    void appendDisplayText(TextBuffer& out, const Value& value, const FieldDef& def) const;
 
     /// Every character the display text of a value of a stored column of this type can contain
     /// (each once, in no order), so a search can pass over a column that cannot hold what it looks
@@ -97,8 +101,21 @@ private:
     /// The characters appendPattern() can write for that pattern.
     void addPatternCharacters(QString& out, const std::vector<Token>& pattern) const;
 
-    void appendPattern(QString& out, const std::vector<Token>& pattern, int year, int month, int day,
-                       int weekday, int msecsOfDay) const;
+    // The texts are written to memory with room for them: the put functions write at `at` and
+    // return the end, the length functions say how much room they need at most.
+    char16_t* putGeneral(char16_t* at, double value, int precision) const;
+    char16_t* putCurrency(char16_t* at, Currency value) const;
+    char16_t* putDateTime(char16_t* at, OleDate value) const;
+    char16_t* putText(char16_t* at, const Value& value, const FieldDef& def) const;
+    qsizetype textLength(const Value& value, const FieldDef& def) const;
+    /// Appends what putIt writes, given room for length characters.
+    template <class Put> void appendBuilt(QString& out, qsizetype length, Put&& putIt) const;
+    QString currencyDisplayText(Currency value) const;
+
+    /// The most characters putPattern() writes for that pattern.
+    int patternLength(const std::vector<Token>& pattern) const;
+    /// Writes the date (and time of day) by the pattern at `at`; returns the end.
+    char16_t* putPattern(char16_t* at, const std::vector<Token>& pattern, const DateParts& date) const;
 
     QLocale m_locale;
     QString m_decimalPoint;
@@ -110,4 +127,11 @@ private:
     QStringList m_monthLongNames;
     QString m_am;
     QString m_pm;
+    QString m_amUpper;
+    QString m_pmUpper;
+    QString m_amLower;
+    QString m_pmLower;
+    int m_dateTimeLength = 0; ///< the most characters putDateTime() writes for a calendar date
+    int m_generalLength = 0;  ///< the most characters putGeneral() writes
+    int m_currencyLength = 0; ///< the most characters putCurrency() writes
 };
