@@ -16,7 +16,7 @@ void PainterCanvas::drawLine(const QPointF& from, const QPointF& to, const QColo
     m_painter.drawLine(from, to);
 }
 
-void PainterCanvas::drawText(const TextPainter& font, const QPointF& origin, const QString& text)
+void PainterCanvas::drawText(const TextPainter& font, const QPointF& origin, QStringView text)
 {
     if (m_font != &font) {
         m_painter.setFont(font.font());
@@ -26,5 +26,5 @@ void PainterCanvas::drawText(const TextPainter& font, const QPointF& origin, con
         m_painter.setPen(Qt::black);
         m_textPen = true;
     }
-    m_painter.drawText(origin, text);
+    m_painter.drawText(origin, text.toString());
 }

@@ -13,7 +13,7 @@ public:
 
     void fillRect(const QRectF& rect, const QColor& colour) override;
     void drawLine(const QPointF& from, const QPointF& to, const QColor& colour, double width) override;
-    void drawText(const TextPainter& font, const QPointF& origin, const QString& text) override;
+    void drawText(const TextPainter& font, const QPointF& origin, QStringView text) override;
 
 private:
     QPainter& m_painter;

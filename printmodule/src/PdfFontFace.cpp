@@ -65,6 +65,31 @@ QByteArray number(double value)
     return QByteArray::number(std::lround(value));
 }
 
+void appendHex2(QByteArray& out, quint32 value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out.append(digits[(value >> 4) & 0xf]);
+    out.append(digits[value & 0xf]);
+}
+
+/// The n-th code a glyph gets when its character cannot have its own: the upper half first, then
+/// the control codes, then the printable ASCII codes no character of its own took.
+int freeCode(int n)
+{
+    if (n < 128)
+        return 0x80 + n;
+    if (n < 159)
+        return n - 127;
+    if (n == 159)
+        return 0x7f;
+    if (n < 255)
+        return 0x20 + (n - 160);
+    return 0;
+}
+
+const char* const CMapStart = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n";
+const char* const CMapEnd = "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+
 } // namespace
 
 bool PdfFontFace::canEmbed(const QRawFont& font)
@@ -84,7 +109,10 @@ PdfFontFace::PdfFontFace(const QRawFont& font)
     m_used.assign(std::size_t(glyphs), false);
     m_text.resize(std::size_t(glyphs));
     m_glyphs.fill(-1);
+    m_codes.fill(Unknown);
+    m_glyphCodes.assign(std::size_t(glyphs), -1);
     use(0, 0);
+    m_indexUsed = false;
 }
 
 bool PdfFontFace::isFace(const QRawFont& font) const
@@ -110,6 +138,37 @@ quint16 PdfFontFace::glyph(char16_t character)
     return found;
 }
 
+int PdfFontFace::newCode(char16_t character)
+{
+    const quint16 found = glyph(character);
+    int result = NoGlyph;
+    if (found != 0) {
+        qint16& code = m_glyphCodes[found];
+        if (code < 0) {
+            int chosen = -1;
+            if (character >= 0x20 && character < 0x7f && !m_codeTaken[character]) {
+                chosen = character;
+            } else {
+                while (m_nextFree < Codes && m_codeTaken[std::size_t(freeCode(m_nextFree))])
+                    ++m_nextFree;
+                if (m_nextFree < Codes)
+                    chosen = freeCode(m_nextFree);
+            }
+            if (chosen >= 0) {
+                code = qint16(chosen);
+                m_codeTaken[std::size_t(chosen)] = true;
+                m_codeGlyphs[std::size_t(chosen)] = found;
+                m_codeTexts[std::size_t(chosen)] = character;
+                ++m_codeCount;
+            }
+        }
+        result = code >= 0 ? code : NoCode;
+    }
+    if (character < Cached)
+        m_codes[character] = qint16(result);
+    return result;
+}
+
 QByteArray PdfFontFace::baseFont() const
 {
     QByteArray name = m_tag + '+';
@@ -127,19 +186,108 @@ QByteArray PdfFontFace::type0Font(int descendantObject, int toUnicodeObject) con
            " 0 R] /ToUnicode " + QByteArray::number(toUnicodeObject) + " 0 R >>";
 }
 
-QByteArray PdfFontFace::cidFont(int descriptorObject) const
+QByteArray PdfFontFace::widths(const std::vector<quint16>& glyphs) const
 {
     const int metrics = std::max<int>(1, u16(m_hhea, 34));
-    QByteArray widths;
-    for (std::size_t glyph = 0; glyph < m_used.size(); ++glyph) {
-        if (!m_used[glyph])
-            continue;
+    QByteArray out;
+    for (const quint16 glyph : glyphs) {
         const int metric = std::min<int>(int(glyph), metrics - 1);
-        widths += QByteArray::number(glyph) + " [" + number(toThousandths(u16(m_hmtx, 4 * metric))) + "] ";
+        out += QByteArray::number(glyph) + " [" + number(toThousandths(u16(m_hmtx, 4 * metric))) + "] ";
+    }
+    return out;
+}
+
+QByteArray PdfFontFace::cidFont(int descriptorObject) const
+{
+    std::vector<quint16> glyphs;
+    for (std::size_t glyph = 0; glyph < m_used.size(); ++glyph) {
+        if (m_used[glyph])
+            glyphs.push_back(quint16(glyph));
     }
     return "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont() +
            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-           QByteArray::number(descriptorObject) + " 0 R /CIDToGIDMap /Identity /W [" + widths + "] >>";
+           QByteArray::number(descriptorObject) + " 0 R /CIDToGIDMap /Identity /W [" + widths(glyphs) +
+           "] >>";
+}
+
+QByteArray PdfFontFace::codeFont(int descendantObject, int encodingObject, int toUnicodeObject) const
+{
+    return "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseFont() + " /Encoding " +
+           QByteArray::number(encodingObject) + " 0 R /DescendantFonts [" +
+           QByteArray::number(descendantObject) + " 0 R] /ToUnicode " + QByteArray::number(toUnicodeObject) +
+           " 0 R >>";
+}
+
+QByteArray PdfFontFace::codeCidFont(int descriptorObject) const
+{
+    // Codes select CIDs, CIDs are glyph indexes.
+    std::vector<quint16> glyphs;
+    for (int code = 0; code < Codes; ++code) {
+        if (m_codeTaken[std::size_t(code)])
+            glyphs.push_back(m_codeGlyphs[std::size_t(code)]);
+    }
+    std::sort(glyphs.begin(), glyphs.end());
+    return "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont() +
+           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+           QByteArray::number(descriptorObject) + " 0 R /CIDToGIDMap /Identity /W [" + widths(glyphs) +
+           "] >>";
+}
+
+QByteArray PdfFontFace::encoding() const
+{
+    std::vector<int> codes;
+    for (int code = 0; code < Codes; ++code) {
+        if (m_codeTaken[std::size_t(code)])
+            codes.push_back(code);
+    }
+    QByteArray out = CMapStart;
+    out += "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> def\n"
+           "/CMapName /" +
+           encodingName() +
+           " def\n/CMapType 1 def\n"
+           "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+    for (std::size_t first = 0; first < codes.size(); first += 100) {
+        const std::size_t end = std::min(codes.size(), first + 100);
+        out += QByteArray::number(end - first) + " begincidchar\n";
+        for (std::size_t i = first; i < end; ++i) {
+            out += '<';
+            appendHex2(out, quint32(codes[i]));
+            out += "> " + QByteArray::number(m_codeGlyphs[std::size_t(codes[i])]) + '\n';
+        }
+        out += "endcidchar\n";
+    }
+    return out + CMapEnd;
+}
+
+QByteArray PdfFontFace::encodingName() const
+{
+    return baseFont().mid(m_tag.size() + 1) + "-Codes";
+}
+
+QByteArray PdfFontFace::codeToUnicode() const
+{
+    std::vector<int> codes;
+    for (int code = 0; code < Codes; ++code) {
+        if (m_codeTaken[std::size_t(code)])
+            codes.push_back(code);
+    }
+    QByteArray out = CMapStart;
+    out += "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+           "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+    for (std::size_t first = 0; first < codes.size(); first += 100) {
+        const std::size_t end = std::min(codes.size(), first + 100);
+        out += QByteArray::number(end - first) + " beginbfchar\n";
+        for (std::size_t i = first; i < end; ++i) {
+            out += '<';
+            appendHex2(out, quint32(codes[i]));
+            out += "> <";
+            appendHex4(out, m_codeTexts[std::size_t(codes[i])]);
+            out += ">\n";
+        }
+        out += "endbfchar\n";
+    }
+    return out + CMapEnd;
 }
 
 QByteArray PdfFontFace::descriptor(int fontFileObject) const
@@ -169,6 +317,10 @@ QByteArray PdfFontFace::fontFile() const
 
     // Composite glyphs are drawn from other glyphs, which must stay too.
     std::vector<bool> keep = m_used;
+    for (int code = 0; code < Codes; ++code) {
+        if (m_codeTaken[std::size_t(code)])
+            keep[m_codeGlyphs[std::size_t(code)]] = true;
+    }
     std::vector<std::size_t> pending;
     for (std::size_t glyph = 0; glyph < glyphs; ++glyph) {
         if (keep[glyph])
@@ -272,10 +424,10 @@ QByteArray PdfFontFace::toUnicode() const
         if (m_used[glyph] && m_text[glyph] != 0)
             mapped.emplace_back(quint16(glyph), m_text[glyph]);
     }
-    QByteArray out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                     "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                     "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                     "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    QByteArray out = CMapStart;
+    out += "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     for (std::size_t first = 0; first < mapped.size(); first += 100) {
         const std::size_t end = std::min(mapped.size(), first + 100);
         out += QByteArray::number(end - first) + " beginbfchar\n";
@@ -288,6 +440,5 @@ QByteArray PdfFontFace::toUnicode() const
         }
         out += "endbfchar\n";
     }
-    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    return out;
+    return out + CMapEnd;
 }

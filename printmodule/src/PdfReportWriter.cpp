@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,11 +18,12 @@
 
 namespace {
 
-// Objects at fixed numbers; pages and fonts follow.
+// Objects at fixed numbers; pages, forms and fonts follow.
 constexpr int CatalogObject = 1;
 constexpr int PageTreeObject = 2;
 constexpr int ResourcesObject = 3;
 constexpr int InfoObject = 4;
+constexpr int FontsObject = 5; ///< the font dictionary, shared by the pages and the forms
 
 constexpr qsizetype FlushSize = 1 << 20;
 // Level 1 compresses page contents (a few operators repeated) nearly as well as the default
@@ -29,14 +31,21 @@ constexpr qsizetype FlushSize = 1 << 20;
 constexpr int CompressionLevel = 1;
 constexpr int FontCompressionLevel = 6;
 
+const QRgb Black = qRgb(0, 0, 0);
+
 /// Positions in hundredths of a point: finer than any printer resolves.
 long long hundredths(double points)
 {
-    return std::llround(points * 100);
+    return static_cast<long long>(std::round(points * 100));
 }
 
 // Room for the longest number writeHundredths() writes: a sign, 18 digits, a point and two decimals.
 constexpr std::size_t NumberRoom = 24;
+
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 /// Writes the value in hundredths as a decimal number ("12.5", "-3", "0.07"); returns the end.
 char* writeHundredths(char* out, long long value)
@@ -45,43 +54,54 @@ char* writeHundredths(char* out, long long value)
         value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     if (value < 0)
         *out++ = '-';
-    char digits[20];
-    int length = 0;
     unsigned long long whole = magnitude / 100;
-    do {
-        digits[length++] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    while (length > 0)
-        *out++ = digits[--length];
-    const int fraction = int(magnitude % 100);
+    const auto fraction = unsigned(magnitude % 100);
+    char digits[20];
+    char* const end = digits + sizeof digits;
+    char* at = end;
+    while (whole >= 100) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * (whole % 100), 2);
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        at -= 2;
+        std::memcpy(at, DigitPairs + 2 * whole, 2);
+    } else {
+        *--at = char('0' + whole);
+    }
+    std::memcpy(out, at, std::size_t(end - at));
+    out += end - at;
     if (fraction != 0) {
         *out++ = '.';
-        *out++ = char('0' + fraction / 10);
+        *out++ = DigitPairs[2 * fraction];
         if (fraction % 10 != 0)
-            *out++ = char('0' + fraction % 10);
+            *out++ = DigitPairs[2 * fraction + 1];
     }
     return out;
 }
 
-void appendHundredths(std::string& out, long long value)
+char* writeNumber(char* out, double value)
 {
-    char number[NumberRoom];
-    out.append(number, writeHundredths(number, value));
+    return writeHundredths(out, hundredths(value));
 }
 
 void appendNumber(std::string& out, double value)
 {
-    appendHundredths(out, hundredths(value));
+    char number[NumberRoom];
+    out.append(number, writeNumber(number, value));
 }
 
-void appendColour(std::string& out, QRgb colour)
+// Room for a colour's three components and its operator.
+constexpr std::size_t ColourRoom = 3 * (NumberRoom + 1) + 4;
+
+char* writeColour(char* out, QRgb colour)
 {
-    appendNumber(out, qRed(colour) / 255.0);
-    out.push_back(' ');
-    appendNumber(out, qGreen(colour) / 255.0);
-    out.push_back(' ');
-    appendNumber(out, qBlue(colour) / 255.0);
+    out = writeNumber(out, qRed(colour) / 255.0);
+    *out++ = ' ';
+    out = writeNumber(out, qGreen(colour) / 255.0);
+    *out++ = ' ';
+    return writeNumber(out, qBlue(colour) / 255.0);
 }
 
 /// One byte in a literal string, escaped where the string's syntax needs it; returns the end.
@@ -108,25 +128,13 @@ char* writeStringByte(char* out, char byte)
     return out;
 }
 
-// The most a glyph takes in a literal string: both bytes escaped.
-constexpr std::size_t GlyphRoom = 4;
+// The most a code takes in a literal string: escaped, two bytes.
+constexpr std::size_t CodeRoom = 2;
 
-/// A glyph's two bytes in a literal string; returns the end.
-char* writeGlyph(char* out, quint16 glyph)
-{
-    return writeStringByte(writeStringByte(out, char(glyph >> 8)), char(glyph & 0xff));
-}
-
-void appendGlyph(std::string& out, quint16 glyph)
-{
-    char bytes[GlyphRoom];
-    out.append(bytes, writeGlyph(bytes, glyph));
-}
-
-void appendLiteral(char*& out, std::string_view text)
+char* writeLiteral(char* out, std::string_view text)
 {
     std::memcpy(out, text.data(), text.size());
-    out += text.size();
+    return out + text.size();
 }
 
 QByteArray textString(const QString& text)
@@ -152,15 +160,26 @@ QByteArray subsetTag(const QByteArray& program)
     return tag;
 }
 
+QByteArray reference(int object)
+{
+    return QByteArray::number(object) + " 0 R";
+}
+
 } // namespace
 
 PdfReportWriter::PdfReportWriter(QIODevice& device, const QSizeF& pageUnits, const QSizeF& pagePoints)
     : m_device(device),
       m_scale(std::min(pagePoints.width() / pageUnits.width(), pagePoints.height() / pageUnits.height())),
-      m_paper(pagePoints), m_offsets(InfoObject, 0),
+      m_paper(pagePoints), m_offsets(FontsObject, 0),
       m_compressor(std::make_unique<StreamCompressor>(CompressionLevel))
 {
     m_buffer.reserve(2 * FlushSize);
+    std::string size;
+    appendNumber(size, m_paper.width());
+    size += ' ';
+    appendNumber(size, m_paper.height());
+    m_pageEnd = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::fromStdString(size) +
+                "] /Resources 3 0 R /Contents ";
     write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
 }
 
@@ -196,13 +215,13 @@ void PdfReportWriter::flush()
 }
 
 void PdfReportWriter::writeStream(int object, QByteArrayView data, const StreamCompressor& compressor,
-                                  qsizetype unpackedLength)
+                                  qsizetype unpackedLength, const QByteArray& entries)
 {
     const QByteArray packed = compressor.compress(data);
     if (packed.isEmpty())
         m_failed = true; // out of memory: the file could not be finished
     beginObject(object);
-    QByteArray dictionary = "<< /Length " + QByteArray::number(packed.size());
+    QByteArray dictionary = "<< " + entries + "/Length " + QByteArray::number(packed.size());
     if (unpackedLength >= 0)
         dictionary += " /Length1 " + QByteArray::number(unpackedLength);
     write(dictionary + " /Filter /FlateDecode >>\nstream\n");
@@ -213,30 +232,21 @@ void PdfReportWriter::writeStream(int object, QByteArrayView data, const StreamC
 void PdfReportWriter::beginPage()
 {
     m_content.clear();
-    m_inText = false;
-    m_currentFace = -1;
-    m_currentSize = -1;
-    m_fill = qRgb(0, 0, 0);
-    m_stroke = qRgb(0, 0, 0);
-    m_lineWidth = -1;
+    m_state = State();
+    // A page begins with black for filling and stroking.
+    m_state.fill = Black;
+    m_state.stroke = Black;
 }
 
 void PdfReportWriter::endPage()
 {
     endText();
     const int content = newObject();
-    writeStream(content, QByteArrayView(m_content.data(), qsizetype(m_content.size())), *m_compressor);
+    writeStream(content, m_content.bytes(), *m_compressor);
     const int page = newObject();
     m_pages.push_back(page);
-    std::string size;
-    appendNumber(size, m_paper.width());
-    size += ' ';
-    appendNumber(size, m_paper.height());
-    const QByteArray dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                                  QByteArray::fromStdString(size) + "] /Resources 3 0 R /Contents " +
-                                  QByteArray::number(content) + " 0 R >>\nendobj\n";
     beginObject(page);
-    write(dictionary);
+    write(m_pageEnd + QByteArray::number(content) + " 0 R >>\nendobj\n");
 }
 
 bool PdfReportWriter::finish(const QString& title, const QString& creator, const QDateTime& created)
@@ -245,25 +255,50 @@ bool PdfReportWriter::finish(const QString& title, const QString& creator, const
     const StreamCompressor fontCompressor(FontCompressionLevel);
     for (std::size_t face = 0; face < m_faces.size(); ++face) {
         PdfFontFace& font = *m_faces[face];
+        if (!font.codesUsed() && !font.indexesUsed())
+            continue;
         const QByteArray program = font.fontFile();
         font.setTag(subsetTag(program));
-        const int type0 = newObject();
-        const int descendant = newObject();
         const int descriptor = newObject();
         const int file = newObject();
-        const int toUnicode = newObject();
-        beginObject(type0);
-        write(font.type0Font(descendant, toUnicode) + "\nendobj\n");
-        beginObject(descendant);
-        write(font.cidFont(descriptor) + "\nendobj\n");
+        if (font.codesUsed()) {
+            const int type0 = newObject();
+            const int descendant = newObject();
+            const int encoding = newObject();
+            const int toUnicode = newObject();
+            beginObject(type0);
+            write(font.codeFont(descendant, encoding, toUnicode) + "\nendobj\n");
+            beginObject(descendant);
+            write(font.codeCidFont(descriptor) + "\nendobj\n");
+            writeStream(encoding, font.encoding(), *m_compressor, -1,
+                        "/Type /CMap /CMapName /" + font.encodingName() +
+                            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> ");
+            writeStream(toUnicode, font.codeToUnicode(), *m_compressor);
+            fonts += "/F" + QByteArray::number(face) + ' ' + reference(type0) + ' ';
+        }
+        if (font.indexesUsed()) {
+            const int type0 = newObject();
+            const int descendant = newObject();
+            const int toUnicode = newObject();
+            beginObject(type0);
+            write(font.type0Font(descendant, toUnicode) + "\nendobj\n");
+            beginObject(descendant);
+            write(font.cidFont(descriptor) + "\nendobj\n");
+            writeStream(toUnicode, font.toUnicode(), *m_compressor);
+            fonts += "/G" + QByteArray::number(face) + ' ' + reference(type0) + ' ';
+        }
         beginObject(descriptor);
         write(font.descriptor(file) + "\nendobj\n");
         writeStream(file, program, fontCompressor, program.size());
-        writeStream(toUnicode, font.toUnicode(), *m_compressor);
-        fonts += "/F" + QByteArray::number(face) + ' ' + QByteArray::number(type0) + " 0 R ";
     }
+    beginObject(FontsObject);
+    write("<< " + fonts + ">>\nendobj\n");
+    QByteArray forms;
+    for (const Form& form : m_forms)
+        forms += "/X" + QByteArray::number(form.key) + ' ' + reference(form.object) + ' ';
     beginObject(ResourcesObject);
-    write("<< /ProcSet [/PDF /Text] /Font << " + fonts + ">> >>\nendobj\n");
+    write("<< /ProcSet [/PDF /Text] /Font " + reference(FontsObject) + " /XObject << " + forms +
+          ">> >>\nendobj\n");
 
     QByteArray kids;
     for (const int page : m_pages)
@@ -299,70 +334,96 @@ bool PdfReportWriter::finish(const QString& title, const QString& creator, const
     return !m_failed;
 }
 
-void PdfReportWriter::appendX(double x)
+void PdfReportWriter::setFill(QRgb colour)
 {
-    appendNumber(m_content, x * m_scale);
-}
-
-void PdfReportWriter::appendY(double y)
-{
-    appendNumber(m_content, m_paper.height() - y * m_scale);
-}
-
-void PdfReportWriter::setFill(const QColor& colour)
-{
-    const QRgb rgb = colour.rgb();
-    if (rgb == m_fill)
+    if (colour == m_state.fill)
         return;
-    m_fill = rgb;
-    appendColour(m_content, rgb);
-    m_content += " rg\n";
+    m_state.fill = colour;
+    char* out = m_content.room(ColourRoom);
+    out = writeColour(out, colour);
+    m_content.setEnd(writeLiteral(out, " rg\n"));
 }
 
 void PdfReportWriter::endText()
 {
-    if (m_inText) {
-        m_content += "ET\n";
-        m_inText = false;
+    if (m_state.inText) {
+        m_content.append("ET\n");
+        m_state.inText = false;
     }
 }
 
 void PdfReportWriter::fillRect(const QRectF& rect, const QColor& colour)
 {
     endText();
-    setFill(colour);
-    appendX(rect.left());
-    m_content += ' ';
-    appendY(rect.bottom());
-    m_content += ' ';
-    appendNumber(m_content, rect.width() * m_scale);
-    m_content += ' ';
-    appendNumber(m_content, rect.height() * m_scale);
-    m_content += " re f\n";
+    setFill(colour.rgb());
+    char* out = m_content.room(4 * (NumberRoom + 1) + 5);
+    out = writeNumber(out, rect.left() * m_scale);
+    *out++ = ' ';
+    out = writeNumber(out, m_paper.height() - rect.bottom() * m_scale);
+    *out++ = ' ';
+    out = writeNumber(out, rect.width() * m_scale);
+    *out++ = ' ';
+    out = writeNumber(out, rect.height() * m_scale);
+    m_content.setEnd(writeLiteral(out, " re f\n"));
 }
 
 void PdfReportWriter::drawLine(const QPointF& from, const QPointF& to, const QColor& colour, double width)
 {
     endText();
     const QRgb rgb = colour.rgb();
-    if (rgb != m_stroke) {
-        m_stroke = rgb;
-        appendColour(m_content, rgb);
-        m_content += " RG\n";
+    char* out = m_content.room(ColourRoom + NumberRoom + 3 + 4 * (NumberRoom + 1) + 12);
+    if (rgb != m_state.stroke) {
+        m_state.stroke = rgb;
+        out = writeLiteral(writeColour(out, rgb), " RG\n");
     }
-    if (width != m_lineWidth) {
-        m_lineWidth = width;
-        appendNumber(m_content, width * m_scale);
-        m_content += " w\n";
+    if (width != m_state.lineWidth) {
+        m_state.lineWidth = width;
+        out = writeLiteral(writeNumber(out, width * m_scale), " w\n");
     }
-    appendX(from.x());
-    m_content += ' ';
-    appendY(from.y());
-    m_content += " m ";
-    appendX(to.x());
-    m_content += ' ';
-    appendY(to.y());
-    m_content += " l S\n";
+    out = writeNumber(out, from.x() * m_scale);
+    *out++ = ' ';
+    out = writeNumber(out, m_paper.height() - from.y() * m_scale);
+    out = writeLiteral(out, " m ");
+    out = writeNumber(out, to.x() * m_scale);
+    *out++ = ' ';
+    out = writeNumber(out, m_paper.height() - to.y() * m_scale);
+    m_content.setEnd(writeLiteral(out, " l S\n"));
+}
+
+void PdfReportWriter::drawRepeated(int key, const std::function<void()>& paint)
+{
+    endText();
+    auto form = std::find_if(m_forms.begin(), m_forms.end(), [key](const Form& f) { return f.key == key; });
+    if (form == m_forms.end()) {
+        // Recorded with nothing known of the state it is shown in: it sets all it uses. Showing
+        // it leaves the page's state as it was. A failure on the way leaves the writer unusable,
+        // as any failure while a page is painted does.
+        Content page;
+        std::swap(page, m_content);
+        const State pageState = m_state;
+        m_state = State();
+        paint();
+        endText();
+        const int object = newObject();
+        QByteArray entries = "/Type /XObject /Subtype /Form /BBox [0 0 ";
+        {
+            char number[NumberRoom];
+            entries.append(number, writeNumber(number, m_paper.width()) - number);
+            entries += ' ';
+            entries.append(number, writeNumber(number, m_paper.height()) - number);
+        }
+        entries += "] /Resources << /ProcSet [/PDF /Text] /Font " + reference(FontsObject) + " >> ";
+        writeStream(object, m_content.bytes(), *m_compressor, -1, entries);
+        std::swap(page, m_content);
+        m_state = pageState;
+        m_forms.push_back({key, object});
+        form = m_forms.end() - 1;
+    }
+    char* out = m_content.room(NumberRoom + 7);
+    *out++ = '/';
+    *out++ = 'X';
+    out = writeHundredths(out, 100ll * form->key);
+    m_content.setEnd(writeLiteral(out, " Do\n"));
 }
 
 int PdfReportWriter::faceFor(const QRawFont& font)
@@ -392,69 +453,114 @@ const PdfReportWriter::FontUse& PdfReportWriter::fontFor(const TextPainter& font
     return m_lastUse;
 }
 
-void PdfReportWriter::selectFont(int face, double size)
+void PdfReportWriter::selectFont(int font, double size)
 {
-    if (face == m_currentFace && size == m_currentSize)
+    if (font == m_state.font && size == m_state.size)
         return;
-    m_currentFace = face;
-    m_currentSize = size;
-    m_content += "/F";
-    m_content += std::to_string(face);
-    m_content += ' ';
-    appendNumber(m_content, size);
-    m_content += " Tf\n";
+    m_state.font = font;
+    m_state.size = size;
+    char* out = m_content.room(2 * NumberRoom + 8);
+    *out++ = '/';
+    *out++ = font % 2 ? 'G' : 'F';
+    out = writeHundredths(out, 100ll * (font / 2));
+    *out++ = ' ';
+    out = writeNumber(out, size);
+    m_content.setEnd(writeLiteral(out, " Tf\n"));
 }
 
-void PdfReportWriter::drawText(const TextPainter& font, const QPointF& origin, const QString& text)
+void PdfReportWriter::placeText(long long x, long long y)
 {
-    const FontUse& use = fontFor(font);
-    PdfFontFace& face = *m_faces[std::size_t(use.face)];
-    m_glyphs.clear();
-    for (const QChar c : text) {
-        const quint16 glyph = face.glyph(c.unicode());
-        if (glyph == 0) {
-            drawShaped(font, origin, text);
-            return;
-        }
-        m_glyphs.push_back(glyph);
-    }
-    for (qsizetype i = 0; i < text.size(); ++i)
-        face.use(m_glyphs[std::size_t(i)], text.at(i).unicode());
-
     // Consecutive texts share one text object, each placed relative to the one before: in whole
     // hundredths, so the steps add up to exactly the positions meant.
-    if (m_fill != qRgb(0, 0, 0))
-        setFill(Qt::black);
-    selectFont(use.face, use.size);
-    const long long x = hundredths(origin.x() * m_scale);
-    const long long y = hundredths(m_paper.height() - origin.y() * m_scale);
-    // Written straight into room made for the longest form, then cut to what was written.
-    const std::size_t start = m_content.size();
-    m_content.resize(start + 3 + 2 * (NumberRoom + 1) + 5 + GlyphRoom * m_glyphs.size() + 5);
-    char* out = m_content.data() + start;
-    if (m_inText) {
-        out = writeHundredths(out, x - m_textX);
+    char* out = m_content.room(3 + 2 * (NumberRoom + 1) + 4);
+    if (m_state.inText) {
+        out = writeHundredths(out, x - m_state.textX);
         *out++ = ' ';
-        out = writeHundredths(out, y - m_textY);
+        out = writeHundredths(out, y - m_state.textY);
     } else {
-        appendLiteral(out, "BT ");
+        out = writeLiteral(out, "BT ");
         out = writeHundredths(out, x);
         *out++ = ' ';
         out = writeHundredths(out, y);
-        m_inText = true;
+        m_state.inText = true;
     }
-    m_textX = x;
-    m_textY = y;
-    appendLiteral(out, " Td (");
-    for (const quint16 glyph : m_glyphs)
-        out = writeGlyph(out, glyph);
-    appendLiteral(out, ") Tj\n");
-    m_content.resize(std::size_t(out - m_content.data()));
+    m_state.textX = x;
+    m_state.textY = y;
+    m_content.setEnd(writeLiteral(out, " Td "));
 }
 
-void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin, const QString& text)
+void PdfReportWriter::drawText(const TextPainter& font, const QPointF& origin, QStringView text)
 {
-    QTextLayout layout(text, font.font());
+    const FontUse& use = fontFor(font);
+    PdfFontFace& face = *m_faces[std::size_t(use.face)];
+    // The codes first, as the literal string holds them: a character without a code takes the
+    // slower way.
+    const std::size_t room = CodeRoom * std::size_t(text.size());
+    if (m_codes.size() < room)
+        m_codes.resize(room);
+    char* codes = m_codes.data();
+    for (const QChar c : text) {
+        const int code = face.code(c.unicode());
+        if (code < 0) {
+            drawUncoded(font, use, origin, text);
+            return;
+        }
+        codes = writeStringByte(codes, char(code));
+    }
+    setFill(Black);
+    selectFont(2 * use.face, use.size);
+    placeText(hundredths(origin.x() * m_scale), hundredths(m_paper.height() - origin.y() * m_scale));
+    const std::size_t length = std::size_t(codes - m_codes.data());
+    char* out = m_content.room(length + 6);
+    *out++ = '(';
+    std::memcpy(out, m_codes.data(), length);
+    m_content.setEnd(writeLiteral(out + length, ") Tj\n"));
+}
+
+void PdfReportWriter::drawUncoded(const TextPainter& font, const FontUse& use, const QPointF& origin,
+                                  QStringView text)
+{
+    PdfFontFace& face = *m_faces[std::size_t(use.face)];
+    for (const QChar c : text) {
+        if (face.code(c.unicode()) == PdfFontFace::NoGlyph) {
+            drawShaped(font, origin, text);
+            return;
+        }
+    }
+    // Every character has a glyph, some beyond the one-byte codes: those are shown by their index,
+    // in runs one after another, each starting where the one before ended.
+    setFill(Black);
+    const int coded = 2 * use.face;
+    selectFont(coded, use.size);
+    placeText(hundredths(origin.x() * m_scale), hundredths(m_paper.height() - origin.y() * m_scale));
+    bool inRun = false;
+    for (const QChar c : text) {
+        const int code = face.code(c.unicode());
+        const int runFont = code >= 0 ? coded : coded + 1;
+        if (!inRun || runFont != m_state.font) {
+            if (inRun)
+                m_content.append(") Tj ");
+            selectFont(runFont, use.size);
+            m_content.append("(");
+            inRun = true;
+        }
+        char* out = m_content.room(2 * CodeRoom);
+        if (code >= 0) {
+            out = writeStringByte(out, char(code));
+        } else {
+            const quint16 glyph = face.glyph(c.unicode());
+            face.use(glyph, c.unicode());
+            out = writeStringByte(writeStringByte(out, char(glyph >> 8)), char(glyph & 0xff));
+        }
+        m_content.setEnd(out);
+    }
+    m_content.append(") Tj\n");
+}
+
+void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin, QStringView text)
+{
+    const QString whole = text.toString();
+    QTextLayout layout(whole, font.font());
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
@@ -462,7 +568,7 @@ void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin,
         return;
     const double ascent = line.ascent();
     endText();
-    setFill(Qt::black);
+    setFill(Black);
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont raw = run.rawFont();
         const int faceIndex = faceFor(raw);
@@ -473,19 +579,20 @@ void PdfReportWriter::drawShaped(const TextPainter& font, const QPointF& origin,
         }
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        selectFont(faceIndex, raw.pixelSize() * m_scale);
-        m_content += "BT\n";
+        selectFont(2 * faceIndex + 1, raw.pixelSize() * m_scale);
+        m_content.append("BT\n");
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
             const auto glyph = quint16(glyphs[i]);
             face.use(glyph, 0);
-            m_content += "1 0 0 1 ";
-            appendX(origin.x() + positions[i].x());
-            m_content += ' ';
-            appendY(origin.y() + positions[i].y() - ascent);
-            m_content += " Tm (";
-            appendGlyph(m_content, glyph);
-            m_content += ") Tj\n";
+            char* out = m_content.room(8 + 2 * (NumberRoom + 1) + 4 + 2 * CodeRoom + 5);
+            out = writeLiteral(out, "1 0 0 1 ");
+            out = writeNumber(out, (origin.x() + positions[i].x()) * m_scale);
+            *out++ = ' ';
+            out = writeNumber(out, m_paper.height() - (origin.y() + positions[i].y() - ascent) * m_scale);
+            out = writeLiteral(out, " Tm (");
+            out = writeStringByte(writeStringByte(out, char(glyph >> 8)), char(glyph & 0xff));
+            m_content.setEnd(writeLiteral(out, ") Tj\n"));
         }
-        m_content += "ET\n";
+        m_content.append("ET\n");
     }
 }

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QSizeF>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
 class PdfFontFace;
@@ -15,13 +15,14 @@ class QDateTime;
 class QIODevice;
 class QRawFont;
 
-/// Writes report pages straight into a PDF file: each text as one string of glyphs in an
-/// embedded font, fills and lines as path operators, every page compressed once.
+/// Writes report pages straight into a PDF file: each text as one string of one-byte codes in an
+/// embedded font, fills and lines as path operators, what repeats on every page (the header) once
+/// as a form, every page compressed once.
 ///
 /// Qt's PDF engine shapes every text again, places every glyph by its own operators and starts
 /// a new compressor for every page; on a report of thousands of pages that costs far more than
 /// reading the data. A report's texts are single lines in a few fonts, so they need none of it:
-/// glyphs are looked up once per character and placed by the font's own widths. Texts with
+/// codes are looked up once per character and glyphs placed by the font's own widths. Texts with
 /// characters the font lacks are shaped by Qt with its font fallback. A face without TrueType
 /// outlines cannot be embedded here: drawing throws UnsupportedFont and the caller writes the
 /// report through Qt instead.
@@ -44,7 +45,10 @@ public:
 
     void fillRect(const QRectF& rect, const QColor& colour) override;
     void drawLine(const QPointF& from, const QPointF& to, const QColor& colour, double width) override;
-    void drawText(const TextPainter& font, const QPointF& origin, const QString& text) override;
+    void drawText(const TextPainter& font, const QPointF& origin, QStringView text) override;
+    /// The first time a key comes, what paint draws becomes a form of its own; every time, the
+    /// page shows the form.
+    void drawRepeated(int key, const std::function<void()>& paint) override;
 
 private:
     struct FontUse
@@ -53,21 +57,68 @@ private:
         double size = 0;
     };
 
+    /// A page's content as it is written: room is made for the longest form of an operator, the
+    /// operator written into it, and the end of what was written becomes the end.
+    class Content
+    {
+    public:
+        char* room(std::size_t bytes)
+        {
+            if (m_size + bytes > m_data.size())
+                m_data.resize(std::max(m_size + bytes, 2 * m_data.size()));
+            return m_data.data() + m_size;
+        }
+        void setEnd(const char* end) { m_size = std::size_t(end - m_data.data()); }
+        void append(std::string_view text)
+        {
+            char* out = room(text.size());
+            std::copy(text.begin(), text.end(), out);
+            m_size += text.size();
+        }
+        void clear() { m_size = 0; }
+        QByteArrayView bytes() const { return QByteArrayView(m_data.data(), qsizetype(m_size)); }
+
+    private:
+        std::vector<char> m_data;
+        std::size_t m_size = 0;
+    };
+
+    /// What the content written so far has set, as far as it is known.
+    struct State
+    {
+        int font = -1; ///< a font resource: twice the face, plus one for the face's glyph indexes
+        double size = -1;
+        QRgb fill = 0; ///< 0 (no colour has alpha 0 here) for not known
+        QRgb stroke = 0;
+        double lineWidth = -1;
+        bool inText = false; ///< inside a text object, the last text placed at textX, textY
+        long long textX = 0;
+        long long textY = 0;
+    };
+
+    struct Form
+    {
+        int key = 0;
+        int object = 0;
+    };
+
     int newObject();
     void beginObject(int object);
     void write(const QByteArray& bytes);
     /// A compressed stream; unpackedLength is given for a font program.
     void writeStream(int object, QByteArrayView data, const StreamCompressor& compressor,
-                     qsizetype unpackedLength = -1);
+                     qsizetype unpackedLength = -1, const QByteArray& entries = QByteArray());
     void flush();
     int faceFor(const QRawFont& font);
     const FontUse& fontFor(const TextPainter& font);
-    void selectFont(int face, double size);
-    void setFill(const QColor& colour);
+    void selectFont(int font, double size);
+    void setFill(QRgb colour);
     void endText();
-    void appendX(double x);
-    void appendY(double y);
-    void drawShaped(const TextPainter& font, const QPointF& origin, const QString& text);
+    /// Moves to the next text's place, opening a text object when none is open.
+    void placeText(long long x, long long y);
+    /// A text in which some character has no one-byte code.
+    void drawUncoded(const TextPainter& font, const FontUse& use, const QPointF& origin, QStringView text);
+    void drawShaped(const TextPainter& font, const QPointF& origin, QStringView text);
 
     QIODevice& m_device;
     double m_scale = 1;
@@ -82,15 +133,10 @@ private:
     QHash<const TextPainter*, FontUse> m_fontUses;
     const TextPainter* m_lastFont = nullptr;
     FontUse m_lastUse;
-    std::vector<quint16> m_glyphs;
+    std::vector<char> m_codes; ///< a text's codes as a literal string holds them
+    std::vector<Form> m_forms;
+    QByteArray m_pageEnd; ///< the page dictionary after its content's object number
 
-    std::string m_content; ///< the page being painted
-    int m_currentFace = -1;
-    double m_currentSize = -1;
-    QRgb m_fill = 0;
-    QRgb m_stroke = 0;
-    double m_lineWidth = -1;
-    bool m_inText = false; ///< inside a text object, the last text placed at m_textX, m_textY
-    long long m_textX = 0;
-    long long m_textY = 0;
+    Content m_content; ///< the page being painted, or the form being recorded
+    State m_state;
 };

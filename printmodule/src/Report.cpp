@@ -22,13 +22,25 @@ QFont reportFont(int pixels, bool bold)
     return font;
 }
 
+bool hasLineBreak(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() <= u'\r' && (c == u'\n' || c == u'\r'))
+            return true;
+    }
+    return false;
+}
+
 /// Line breaks inside a value would spill over the fixed row height.
 QString oneLine(QString text)
 {
-    if (text.contains(u'\n') || text.contains(u'\r'))
+    if (hasLineBreak(text))
         text = text.simplified();
     return text;
 }
+
+// Header parts kept by a canvas that keeps what repeats on every page (ReportCanvas::drawRepeated).
+enum RepeatedPart { PageHeader, FooterStart };
 
 // Records laid out per step when the whole report is needed at once.
 constexpr int LayoutStep = 1 << 16;
@@ -127,7 +139,7 @@ void Report::paintPage(ReportCanvas& canvas, int page) const
 {
     layOutPage(page);
     const ReportGeometry& g = *m_geometry;
-    paintHeader(canvas);
+    canvas.drawRepeated(PageHeader, [&] { paintHeader(canvas); });
 
     double y = g.bodyTop();
     const int firstItem = m_layout->firstItem(page);
@@ -171,21 +183,36 @@ void Report::readPageTexts(int firstItem, int endItem) const
     }
     m_pageFirstRow = first;
     m_pageTexts.clear();
+    m_pageChars.clear(); // keeps its room for the next page
     if (first < 0)
         return;
     const std::size_t perRow = m_pageFields.size();
+    const std::size_t columns = m_columnFields.size();
     m_pageTexts.resize(std::size_t(last - first + 1) * perRow);
     m_data.texts(first, last + 1, m_pageFields, [&](int row, std::span<const QStringView> texts) {
-        QString* to = m_pageTexts.data() + std::size_t(row - first) * perRow;
+        TextSpan* to = m_pageTexts.data() + std::size_t(row - first) * perRow;
         for (std::size_t k = 0; k < perRow; ++k)
-            to[k] = texts[k].toString();
+            to[k] = keepPageText(k < columns ? m_template.columns[k].printed(texts[k]) : texts[k]);
         return true;
     });
 }
 
-const QString& Report::pageText(int row, std::size_t field) const
+Report::TextSpan Report::keepPageText(QStringView text) const
 {
-    return m_pageTexts[std::size_t(row - m_pageFirstRow) * m_pageFields.size() + field];
+    QString flat;
+    if (hasLineBreak(text)) {
+        flat = text.toString().simplified();
+        text = flat;
+    }
+    const TextSpan span{m_pageChars.size(), std::size_t(text.size())};
+    m_pageChars.insert(m_pageChars.end(), text.utf16(), text.utf16() + text.size());
+    return span;
+}
+
+QStringView Report::pageText(int row, std::size_t field) const
+{
+    const TextSpan span = m_pageTexts[std::size_t(row - m_pageFirstRow) * m_pageFields.size() + field];
+    return QStringView(m_pageChars.data() + span.start, qsizetype(span.length));
 }
 
 void Report::paintHeader(ReportCanvas& canvas) const
@@ -219,11 +246,13 @@ void Report::paintFooter(ReportCanvas& canvas, int page) const
 {
     const ReportGeometry& g = *m_geometry;
     const double top = g.page.height() - g.marginBottom - g.footerHeight;
-    canvas.drawLine(QPointF(g.marginLeft, top + 40), QPointF(g.marginLeft + g.contentWidth(), top + 40),
-                    GridColour, 6);
     const QRectF band(g.marginLeft, top + 40, g.contentWidth(), g.footerHeight - 40);
-    m_footer->draw(canvas, band, qs(m_texts.printedOn).arg(m_printDate.toString(qs("d.M.yyyy"))),
-                   Qt::AlignLeft);
+    canvas.drawRepeated(FooterStart, [&] {
+        canvas.drawLine(QPointF(g.marginLeft, top + 40), QPointF(g.marginLeft + g.contentWidth(), top + 40),
+                        GridColour, 6);
+        m_footer->draw(canvas, band, qs(m_texts.printedOn).arg(m_printDate.toString(qs("d.M.yyyy"))),
+                       Qt::AlignLeft);
+    });
     const QString total = m_layout->complete() ? QString::number(m_layout->pageCount()) : qs("…");
     m_footer->draw(canvas, band, qs(m_texts.pageOf).arg(page + 1).arg(total), Qt::AlignRight);
 }
@@ -238,7 +267,7 @@ void Report::paintGroupHeader(ReportCanvas& canvas, double y, int level, int row
         canvas.fillRect(band.adjusted(0, g.groupHeight * 0.1, 0, -g.groupHeight * 0.1), GroupColour);
 
     QString text = group.caption.isEmpty() ? QString() : group.caption + qs(": ");
-    text += oneLine(pageText(row, m_columnFields.size() + std::size_t(level)));
+    text += pageText(row, m_columnFields.size() + std::size_t(level));
     if (continued)
         text += u' ' + qs(m_texts.continued);
     m_group->draw(canvas, band.adjusted(g.cellPadding, 0, -g.cellPadding, 0), text, Qt::AlignLeft);
@@ -254,9 +283,9 @@ void Report::paintRecord(ReportCanvas& canvas, double y, int row) const
         const QRectF cell =
             QRectF(m_columnLeft[column], y, m_columnLeft[column + 1] - m_columnLeft[column], g.rowHeight)
                 .adjusted(g.cellPadding, g.cellPadding, -g.cellPadding, -g.cellPadding);
-        const QString text = definition.printed(pageText(row, column));
+        const QStringView text = pageText(row, column);
         if (m_template.rowLines <= 1)
-            m_body->draw(canvas, cell, oneLine(text), definition.alignment);
+            m_body->draw(canvas, cell, text, definition.alignment);
         else
             paintWrapped(canvas, cell, text, definition.alignment, *m_body, m_template.rowLines);
     }
@@ -271,17 +300,26 @@ void Report::paintSummary(ReportCanvas& canvas, double y) const
                  qs(m_texts.recordCount).arg(m_layout->recordCount()), Qt::AlignLeft);
 }
 
-void Report::paintWrapped(ReportCanvas& canvas, const QRectF& cell, const QString& text,
-                          Qt::Alignment alignment, const TextPainter& font, int lines) const
+void Report::paintWrapped(ReportCanvas& canvas, const QRectF& cell, QStringView text, Qt::Alignment alignment,
+                          const TextPainter& font, int lines) const
 {
+    // Most texts fit on one line: drawn as paintLines() draws a single line, without a copy.
+    if (!hasLineBreak(text) && font.fits(text, cell.width())) {
+        const double lineHeight = m_geometry->textLineHeight;
+        font.draw(
+            canvas,
+            QRectF(cell.left(), cell.top() + (cell.height() - lineHeight) / 2, cell.width(), lineHeight),
+            text, alignment);
+        return;
+    }
     paintLines(canvas, cell, wrapped(text, font, cell.width(), lines), alignment, font);
 }
 
-std::vector<QString> Report::wrapped(const QString& text, const TextPainter& font, double width, int lines)
+std::vector<QString> Report::wrapped(QStringView text, const TextPainter& font, double width, int lines)
 {
     if (text.isEmpty())
         return {};
-    const QString flat = oneLine(text);
+    const QString flat = oneLine(text.toString());
     if (font.fits(flat, width) || font.metrics().horizontalAdvance(flat) <= width)
         return {flat};
 

@@ -60,22 +60,30 @@ private:
         QString value;
     };
 
-    /// Reads the texts of the records the items show (the page's) into m_pageTexts.
+    /// A text of the page kept in m_pageChars.
+    struct TextSpan
+    {
+        std::size_t start = 0;
+        std::size_t length = 0;
+    };
+
+    /// Reads the texts of the records the items show (the page's) into m_pageChars, each as it
+    /// is painted: a column's with its printed replacement, every one on one line.
     void readPageTexts(int firstItem, int endItem) const;
+    TextSpan keepPageText(QStringView text) const;
     /// A text of a record of the page being painted: field counts the columns, then the groups.
-    const QString& pageText(int row, std::size_t field) const;
+    QStringView pageText(int row, std::size_t field) const;
     void paintHeader(ReportCanvas& canvas) const;
     void paintFooter(ReportCanvas& canvas, int page) const;
     void paintGroupHeader(ReportCanvas& canvas, double y, int level, int row, bool continued) const;
     void paintRecord(ReportCanvas& canvas, double y, int row) const;
     void paintSummary(ReportCanvas& canvas, double y) const;
     /// The text broken into at most `lines` lines of the width, the last shortened when needed.
-    static std::vector<QString> wrapped(const QString& text, const TextPainter& font, double width,
-                                        int lines);
+    static std::vector<QString> wrapped(QStringView text, const TextPainter& font, double width, int lines);
     /// Lines drawn one under another, the block centred in the cell.
     void paintLines(ReportCanvas& canvas, const QRectF& cell, const std::vector<QString>& parts,
                     Qt::Alignment alignment, const TextPainter& font) const;
-    void paintWrapped(ReportCanvas& canvas, const QRectF& cell, const QString& text, Qt::Alignment alignment,
+    void paintWrapped(ReportCanvas& canvas, const QRectF& cell, QStringView text, Qt::Alignment alignment,
                       const TextPainter& font, int lines) const;
 
     ReportTemplate m_template;
@@ -89,7 +97,8 @@ private:
     std::vector<int> m_groupFields;
     std::vector<int> m_pageFields; ///< the columns' fields, then the groups'
     mutable int m_pageFirstRow = -1;
-    mutable std::vector<QString> m_pageTexts; ///< per record of the page, its m_pageFields' texts
+    mutable std::vector<char16_t> m_pageChars; ///< the texts of the page's records, one after another
+    mutable std::vector<TextSpan> m_pageTexts; ///< per record of the page, its m_pageFields' texts
     double m_labelWidth = 0;
     std::vector<std::vector<QString>> m_captionLines;
     std::unique_ptr<ReportGeometry> m_geometry;

@@ -3,7 +3,8 @@
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
-#include <QString>
+#include <QStringView>
+#include <functional>
 
 class TextPainter;
 
@@ -17,5 +18,13 @@ public:
     virtual void fillRect(const QRectF& rect, const QColor& colour) = 0;
     virtual void drawLine(const QPointF& from, const QPointF& to, const QColor& colour, double width) = 0;
     /// Black text on one line, already fitted to its place, its baseline starting at origin.
-    virtual void drawText(const TextPainter& font, const QPointF& origin, const QString& text) = 0;
+    virtual void drawText(const TextPainter& font, const QPointF& origin, QStringView text) = 0;
+    /// What paint draws, which is the same on every page that asks for it under the same key (a
+    /// page's header). A canvas may keep it the first time and show the kept drawing afterwards;
+    /// this one paints it every time.
+    virtual void drawRepeated(int key, const std::function<void()>& paint)
+    {
+        (void)key;
+        paint();
+    }
 };

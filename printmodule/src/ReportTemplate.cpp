@@ -158,7 +158,7 @@ private:
 
 } // namespace
 
-QString TemplateColumn::printed(const QString& text) const
+QStringView TemplateColumn::printed(QStringView text) const
 {
     for (const auto& [from, to] : values) {
         if (from == text)

@@ -17,7 +17,8 @@ struct TemplateColumn
     /// Display texts replaced for printing (for instance "True" by "vyhovuje").
     std::vector<std::pair<QString, QString>> values;
 
-    QString printed(const QString& text) const;
+    /// The text as printed: its replacement, or the text itself.
+    QStringView printed(QStringView text) const;
 };
 
 /// A level of grouping: a header line each time the field's value changes.

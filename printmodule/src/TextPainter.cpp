@@ -18,7 +18,7 @@ TextPainter::TextPainter(const QFont& font)
     m_advances.fill(-1.0f);
 }
 
-double TextPainter::estimatedWidth(const QString& text) const
+double TextPainter::estimatedWidth(QStringView text) const
 {
     double width = 0;
     for (const QChar c : text) {
@@ -33,37 +33,40 @@ double TextPainter::estimatedWidth(const QString& text) const
     return width;
 }
 
-bool TextPainter::fits(const QString& text, double width) const
+bool TextPainter::fits(QStringView text, double width) const
 {
     const double estimate = estimatedWidth(text);
     return estimate >= 0 && estimate <= width * EstimateMargin;
 }
 
-void TextPainter::draw(ReportCanvas& canvas, const QRectF& rect, const QString& text,
+void TextPainter::draw(ReportCanvas& canvas, const QRectF& rect, QStringView text,
                        Qt::Alignment alignment) const
 {
     const double baseline = rect.top() + (rect.height() - m_ascent - m_descent) / 2 + m_ascent;
     drawAt(canvas, rect.left(), baseline, rect.width(), text, alignment);
 }
 
-void TextPainter::drawAt(ReportCanvas& canvas, double left, double baseline, double width,
-                         const QString& text, Qt::Alignment alignment) const
+void TextPainter::drawAt(ReportCanvas& canvas, double left, double baseline, double width, QStringView text,
+                         Qt::Alignment alignment) const
 {
     if (text.isEmpty() || width <= 0)
         return;
-    QString shown = text;
+    QStringView shown = text;
     double shownWidth = estimatedWidth(text);
     if (shownWidth < 0 || shownWidth > width * EstimateMargin) {
-        const std::pair<QString, double> key(text, width);
-        auto found = m_shortened.constFind(key);
-        if (found == m_shortened.constEnd()) {
-            if (m_shortened.size() >= ShortenedKept)
+        auto found = m_shortened.find(std::pair<QStringView, double>(text, width));
+        if (found == m_shortened.end()) {
+            if (qsizetype(m_shortened.size()) >= ShortenedKept)
                 m_shortened.clear();
-            const QString elided = m_metrics.elidedText(text, Qt::ElideRight, width);
-            found = m_shortened.insert(key, {elided, m_metrics.horizontalAdvance(elided)});
+            const QString whole = text.toString();
+            const QString elided = m_metrics.elidedText(whole, Qt::ElideRight, width);
+            found = m_shortened
+                        .emplace(std::pair<QString, double>(whole, width),
+                                 Shortened{elided, m_metrics.horizontalAdvance(elided)})
+                        .first;
         }
-        shown = found->text;
-        shownWidth = found->width;
+        shown = found->second.text;
+        shownWidth = found->second.width;
         if (shown.isEmpty())
             return;
     }

@@ -4,7 +4,9 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <array>
+#include <unordered_map>
 
 class ReportCanvas;
 class QRectF;
@@ -24,23 +26,45 @@ public:
     const QFontMetricsF& metrics() const { return m_metrics; }
 
     /// Draws text on one line inside rect (vertically centred), elided to its width.
-    void draw(ReportCanvas& canvas, const QRectF& rect, const QString& text, Qt::Alignment alignment) const;
+    void draw(ReportCanvas& canvas, const QRectF& rect, QStringView text, Qt::Alignment alignment) const;
     /// Draws text on one line with its baseline at y, elided to the width.
-    void drawAt(ReportCanvas& canvas, double left, double baseline, double width, const QString& text,
+    void drawAt(ReportCanvas& canvas, double left, double baseline, double width, QStringView text,
                 Qt::Alignment alignment) const;
 
     /// Whether text surely fits in width on one line, judged from cached advances; false also
     /// when it cannot be judged that way.
-    bool fits(const QString& text, double width) const;
+    bool fits(QStringView text, double width) const;
 
 private:
     /// The width from cached advances, or -1 when a character is outside the cache.
-    double estimatedWidth(const QString& text) const;
+    double estimatedWidth(QStringView text) const;
 
     struct Shortened
     {
         QString text;
         double width = 0;
+    };
+    /// A text and a cell width; looked up by a view of the text, so that a text that fits, or
+    /// was shortened before, costs no copy.
+    struct ShortenedHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(const std::pair<QStringView, double>& key) const
+        {
+            return qHash(key.first) ^ qHash(key.second);
+        }
+        std::size_t operator()(const std::pair<QString, double>& key) const
+        {
+            return (*this)(std::pair<QStringView, double>(key.first, key.second));
+        }
+    };
+    struct ShortenedEqual
+    {
+        using is_transparent = void;
+        template <typename A, typename B> bool operator()(const A& a, const B& b) const
+        {
+            return a.second == b.second && QStringView(a.first) == QStringView(b.first);
+        }
     };
 
     static constexpr std::size_t Cached = 0x250;
@@ -52,5 +76,6 @@ private:
     mutable std::array<float, Cached> m_advances;
     /// Texts too long for their cell repeat (a maker's name, a long designation): each is shaped
     /// and shortened once per cell width.
-    mutable QHash<std::pair<QString, double>, Shortened> m_shortened;
+    mutable std::unordered_map<std::pair<QString, double>, Shortened, ShortenedHash, ShortenedEqual>
+        m_shortened;
 };

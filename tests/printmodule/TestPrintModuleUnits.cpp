@@ -185,8 +185,8 @@ private slots:
         QCOMPARE(parsed.columns[0].width, 3.0);
         QCOMPARE(parsed.columns[0].alignment, Qt::AlignRight);
         QCOMPARE(parsed.columns[1].width, 1.0);
-        QCOMPARE(parsed.columns[1].printed(QStringLiteral("True")), QStringLiteral("vyhovuje"));
-        QCOMPARE(parsed.columns[1].printed(QStringLiteral("False")), QStringLiteral("False"));
+        QCOMPARE(parsed.columns[1].printed(u"True").toString(), QStringLiteral("vyhovuje"));
+        QCOMPARE(parsed.columns[1].printed(u"False").toString(), QStringLiteral("False"));
     }
 
     void templateRejected_data()
