@@ -109,21 +109,35 @@ void appendText(TextBuffer& out, const Value& v, const FieldDef& def, TextForm f
 
 } // namespace
 
-void ResultRows::rowText(QString& out, const JetRow& row, std::size_t f, Source source, TextForm form,
-                         const ValueFormatter& formatter) const
+void ResultRows::rowPiece(RecordPieces& pieces, std::size_t k, const JetRow& row, std::size_t f,
+                          Source source, TextForm form, const ValueFormatter& formatter) const
 {
-    if (source == Source::Text) {
-        if (!row.text(m_columns[f], out))
-            out.truncate(0);
-    } else {
-        appendText(out, row.value(m_columns[f]), m_fields[f], form, formatter);
-    }
+    TextBuffer& chars = pieces.chars();
+    const qsizetype from = chars.size();
+    if (source == Source::Text)
+        row.appendText(m_columns[f], chars);
+    else
+        appendText(chars, row.value(m_columns[f]), m_fields[f], form, formatter);
+    pieces.setWritten(k, from);
 }
 
-void ResultRows::keptText(QString& out, int row, std::size_t f, TextForm form,
-                          const ValueFormatter& formatter) const
+void ResultRows::keptPiece(RecordPieces& pieces, std::size_t k, int row, std::size_t f, TextForm form,
+                           const ValueFormatter& formatter) const
 {
-    appendText(out, m_retainedByField[f]->value(std::size_t(row)), m_fields[f], form, formatter);
+    const Value& value = m_retainedByField[f]->value(std::size_t(row));
+    // A kept text is its own text in both forms (as the formatter gives it): seen where it is.
+    if (const QString* text = std::get_if<QString>(&value); text && m_fields[f].jetType != JetType::Numeric) {
+        pieces.setDirect(k, *text);
+        return;
+    }
+    if (std::holds_alternative<std::monostate>(value)) {
+        pieces.setDirect(k, {});
+        return;
+    }
+    TextBuffer& chars = pieces.chars();
+    const qsizetype from = chars.size();
+    appendText(chars, value, m_fields[f], form, formatter);
+    pieces.setWritten(k, from);
 }
 
 void ResultRows::readTexts(int first, int end, std::span<const int> fields, TextForm form,
@@ -132,17 +146,14 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
     if (end <= first)
         return;
     const std::vector<Source> sources = sourcesOf(fields);
-    std::vector<QString> texts(fields.size());
-    std::vector<QStringView> views(fields.size());
     if (std::all_of(sources.begin(), sources.end(), [](Source s) { return s == Source::Kept; })) {
         // Nothing to read from the file.
+        RecordPieces pieces(fields.size());
         for (int row = first; row < end; ++row) {
-            for (std::size_t k = 0; k < fields.size(); ++k) {
-                const std::size_t f = std::size_t(fields[k]);
-                keptText(texts[k], row, f, form, formatter);
-                views[k] = texts[k];
-            }
-            if (!visit(row, views))
+            pieces.clear();
+            for (std::size_t k = 0; k < fields.size(); ++k)
+                keptPiece(pieces, k, row, std::size_t(fields[k]), form, formatter);
+            if (!visit(row, pieces.views()))
                 return;
         }
         return;
@@ -152,33 +163,18 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
         return;
     }
     // A record's texts one after another in one buffer, handed out as views into it.
-    TextBuffer chars;
-    std::vector<qsizetype> ends(fields.size());
+    RecordPieces pieces(fields.size());
     const JetRowVisitor fill = [&](std::size_t index, const JetRow& row) {
         const int resultRow = first + int(index);
-        chars.clear();
+        pieces.clear();
         for (std::size_t k = 0; k < fields.size(); ++k) {
             const std::size_t f = std::size_t(fields[k]);
-            switch (sources[k]) {
-            case Source::Kept:
-                appendText(chars, m_retainedByField[f]->value(std::size_t(resultRow)), m_fields[f], form,
-                           formatter);
-                break;
-            case Source::Text:
-                row.appendText(m_columns[f], chars);
-                break;
-            case Source::Formatted:
-                appendText(chars, row.value(m_columns[f]), m_fields[f], form, formatter);
-                break;
-            }
-            ends[k] = chars.size();
+            if (sources[k] == Source::Kept)
+                keptPiece(pieces, k, resultRow, f, form, formatter);
+            else
+                rowPiece(pieces, k, row, f, sources[k], form, formatter);
         }
-        qsizetype from = 0;
-        for (std::size_t k = 0; k < fields.size(); ++k) {
-            views[k] = chars.view(from, ends[k]);
-            from = ends[k];
-        }
-        return visit(resultRow, views);
+        return visit(resultRow, pieces.views());
     };
     if (m_rows)
         m_table->readRows(std::span<const quint32>(m_rows->data() + first, std::size_t(end - first)), fill);
@@ -193,29 +189,59 @@ bool ResultRows::TextBatch::holds(int row, std::span<const int> asked, TextForm 
            std::equal(fields.begin(), fields.end(), asked.begin(), asked.end());
 }
 
+void ResultRows::Bytes::grow(std::size_t length)
+{
+    const std::size_t capacity = std::max({std::size_t(4096), m_capacity * 2, m_size + length});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (m_size > 0)
+        std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
+void ResultRows::Bytes::reset(std::size_t capacity)
+{
+    m_size = 0;
+    if (capacity > m_capacity || (capacity < m_capacity / 2 && m_capacity > 4096)) {
+        m_data.reset();
+        m_capacity = 0;
+        if (capacity > 0) {
+            m_data = std::make_unique_for_overwrite<char[]>(capacity);
+            m_capacity = capacity;
+        }
+    }
+}
+
 void ResultRows::TextBatch::append(QStringView text)
 {
     const char16_t* chars = text.utf16();
     const std::size_t n = std::size_t(text.size());
-    const bool wide = std::any_of(chars, chars + n, [](char16_t c) { return c > 0xFF; });
+    // Room for the longest header and the characters in two bytes each; written as Latin-1 first,
+    // rewritten as UTF-16 where a character does not fit.
+    char* to = bytes.room(10 + n * 2);
+    const bool wide = [&] {
+        char16_t bits = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            bits |= chars[i];
+        return bits > 0xFF;
+    }();
     std::uint64_t header = std::uint64_t(n) * 2 + (wide ? 1 : 0);
     do {
-        bytes.push_back(char((header & 0x7F) | (header > 0x7F ? 0x80 : 0)));
+        *to++ = char((header & 0x7F) | (header > 0x7F ? 0x80 : 0));
         header >>= 7;
     } while (header);
-    const std::size_t at = bytes.size();
     if (wide) {
-        bytes.resize(at + n * 2);
-        std::memcpy(bytes.data() + at, chars, n * 2);
+        std::memcpy(to, chars, n * 2);
+        to += n * 2;
     } else {
-        bytes.resize(at + n);
-        char* to = bytes.data() + at;
         for (std::size_t i = 0; i < n; ++i)
             to[i] = char(chars[i]);
+        to += n;
     }
+    bytes.commit(to);
 }
 
-std::size_t ResultRows::TextBatch::text(std::size_t at, QString& out) const
+std::size_t ResultRows::TextBatch::put(std::size_t at, TextBuffer& out) const
 {
     std::uint64_t header = 0;
     for (int shift = 0;; shift += 7) {
@@ -225,16 +251,18 @@ std::size_t ResultRows::TextBatch::text(std::size_t at, QString& out) const
             break;
     }
     const std::size_t chars = std::size_t(header / 2);
-    out.resize(qsizetype(chars));
-    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    char16_t* to = out.reserve(qsizetype(chars));
     if (header & 1) {
         std::memcpy(to, bytes.data() + at, chars * 2);
-        return at + chars * 2;
+        at += chars * 2;
+    } else {
+        const auto* from = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        for (std::size_t i = 0; i < chars; ++i)
+            to[i] = char16_t(from[i]);
+        at += chars;
     }
-    const char* from = bytes.data() + at;
-    for (std::size_t i = 0; i < chars; ++i)
-        to[i] = char16_t(static_cast<unsigned char>(from[i]));
-    return at + chars;
+    out.commit(to + chars);
+    return at;
 }
 
 void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
@@ -252,11 +280,7 @@ void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<cons
     }
     const std::size_t count = std::size_t(end - first);
     batch.rowAt.assign(count, 0);
-    batch.bytes.clear();
-    if (expectedBytes > batch.bytes.capacity()) {
-        batch.bytes.shrink_to_fit();
-        batch.bytes.reserve(expectedBytes);
-    }
+    batch.bytes.reset(expectedBytes);
     batch.byPage.resize(count);
     for (std::size_t i = 0; i < count; ++i)
         batch.byPage[i] = {(*m_rows)[std::size_t(first) + i], quint32(i)};
@@ -274,16 +298,18 @@ void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector
     std::vector<quint32> tableRows(to - from);
     for (std::size_t i = from; i < to; ++i)
         tableRows[i - from] = batch.byPage[i].first;
-    QString text;
+    RecordPieces pieces(batch.fields.size());
     try {
         m_table->readRows(tableRows, [&](std::size_t index, const JetRow& row) {
             if (batch.bytes.size() > std::numeric_limits<quint32>::max())
                 throw DataError(
                     QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
             batch.rowAt[batch.byPage[from + index].second] = quint32(batch.bytes.size());
+            pieces.clear();
             for (const std::size_t k : batch.stored) {
-                rowText(text, row, std::size_t(batch.fields[k]), sources[k], batch.form, *batch.formatter);
-                batch.append(text);
+                rowPiece(pieces, k, row, std::size_t(batch.fields[k]), sources[k], batch.form,
+                         *batch.formatter);
+                batch.append(pieces.written(k));
             }
             ++batch.read;
             return true;
@@ -320,8 +346,7 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
                                      const std::vector<Source>& sources, TextForm form,
                                      const ValueFormatter& formatter, const RecordTextVisitor& visit)
 {
-    std::vector<QString> texts(fields.size());
-    std::vector<QStringView> views(fields.size());
+    RecordPieces pieces(fields.size());
     int row = first;
     while (row < end) {
         if (!m_batch.holds(row, fields, form, &formatter)) {
@@ -343,15 +368,17 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
         bool stopped = false;
         for (; row < stop; ++row) {
             std::size_t at = m_batch.rowAt[std::size_t(row - m_batch.first)];
+            pieces.clear();
             for (std::size_t k = 0; k < fields.size(); ++k) {
-                const std::size_t f = std::size_t(fields[k]);
-                if (sources[k] == Source::Kept)
-                    keptText(texts[k], row, f, form, formatter);
-                else
-                    at = m_batch.text(at, texts[k]);
-                views[k] = texts[k];
+                if (sources[k] == Source::Kept) {
+                    keptPiece(pieces, k, row, std::size_t(fields[k]), form, formatter);
+                } else {
+                    const qsizetype from = pieces.chars().size();
+                    at = m_batch.put(at, pieces.chars());
+                    pieces.setWritten(k, from);
+                }
             }
-            if (!visit(row, views)) {
+            if (!visit(row, pieces.views())) {
                 stopped = true;
                 ++row;
                 break;

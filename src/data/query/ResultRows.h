@@ -2,6 +2,7 @@
 
 #include "ResultSet.h"
 #include "RetainedColumn.h"
+#include "TextBuffer.h"
 
 #include <QtGlobal>
 #include <memory>
@@ -37,17 +38,85 @@ private:
     /// Per field asked for: where its text comes from. Stored text is its own text in both forms.
     enum class Source : quint8 { Kept, Text, Formatted };
     std::vector<Source> sourcesOf(std::span<const int> fields) const;
-    /// The text of field f from a row read from the file, into out.
-    void rowText(QString& out, const JetRow& row, std::size_t f, Source source, TextForm form,
-                 const ValueFormatter& formatter) const;
-    /// The text of kept field f in a result row, into out.
-    void keptText(QString& out, int row, std::size_t f, TextForm form, const ValueFormatter& formatter) const;
+    /// A record's texts as they are put together: each either a string kept elsewhere, seen where
+    /// it is, or a range of one buffer of characters reused from record to record. The views are
+    /// made once every text is in, as the buffer may move while it grows.
+    class RecordPieces
+    {
+    public:
+        explicit RecordPieces(std::size_t fields) : m_views(fields), m_from(fields, -1), m_to(fields, 0) {}
+        TextBuffer& chars() { return m_chars; }
+        void clear() { m_chars.clear(); }
+        /// Field k's text is `text`, which stays as it is while the views are used.
+        void setDirect(std::size_t k, QStringView text)
+        {
+            m_views[k] = text;
+            m_from[k] = -1;
+        }
+        /// Field k's text is what was appended to chars() from `from` on.
+        void setWritten(std::size_t k, qsizetype from)
+        {
+            m_from[k] = from;
+            m_to[k] = m_chars.size();
+        }
+        QStringView written(std::size_t k) const { return m_chars.view(m_from[k], m_to[k]); }
+        std::span<const QStringView> views()
+        {
+            for (std::size_t k = 0; k < m_views.size(); ++k) {
+                if (m_from[k] >= 0)
+                    m_views[k] = m_chars.view(m_from[k], m_to[k]);
+            }
+            return m_views;
+        }
+
+    private:
+        TextBuffer m_chars;
+        std::vector<QStringView> m_views;
+        std::vector<qsizetype> m_from; ///< -1: m_views holds the text itself
+        std::vector<qsizetype> m_to;
+    };
+    /// The text of field f from a row read from the file, as piece k.
+    void rowPiece(RecordPieces& pieces, std::size_t k, const JetRow& row, std::size_t f, Source source,
+                  TextForm form, const ValueFormatter& formatter) const;
+    /// The text of kept field f in a result row, as piece k.
+    void keptPiece(RecordPieces& pieces, std::size_t k, int row, std::size_t f, TextForm form,
+                   const ValueFormatter& formatter) const;
 
     /// Texts of rows read out of storage order: a batch of the rows in result order, read from the
     /// file in storage order (each page once), its texts kept compactly until they are handed out
     /// in result order. While a batch is handed out, the next one is read in slices, so that it is
     /// ready when the reading reaches it and no request waits for a whole batch; the first batch is
     /// small, the next ones as large as a memory budget allows.
+    /// Bytes written straight into memory with room for them: a batch's texts go in a few at a
+    /// time, millions of them.
+    class Bytes
+    {
+    public:
+        std::size_t size() const { return m_size; }
+        std::size_t capacity() const { return m_capacity; }
+        const char* data() const { return m_data.get(); }
+        char operator[](std::size_t at) const { return m_data[at]; }
+        void clear() { m_size = 0; }
+        /// Room for at least `length` more bytes, at the end.
+        char* room(std::size_t length)
+        {
+            if (m_capacity - m_size < length)
+                grow(length);
+            return m_data.get() + m_size;
+        }
+        /// Takes the bytes written at room() up to `end`.
+        void commit(const char* end) { m_size = std::size_t(end - m_data.get()); }
+        /// Makes the memory fit at least `capacity` bytes, dropping what is held.
+        void reset(std::size_t capacity);
+
+    private:
+        void grow(std::size_t length);
+
+        std::unique_ptr<char[]> m_data;
+        std::size_t m_size = 0;
+        std::size_t m_capacity = 0;
+    };
+
     struct TextBatch
     {
         int first = 0;
@@ -58,7 +127,7 @@ private:
         std::vector<std::size_t> stored; ///< positions in fields of the texts read from the file
         /// Per row its stored texts one after another, each its length in characters times two
         /// (plus one when it is UTF-16, else it is Latin-1) as a varint, then its characters.
-        std::vector<char> bytes;
+        Bytes bytes;
         std::vector<quint32> rowAt; ///< per row: where its texts start in bytes
         /// The rows in storage order (table row, place in the batch), and how many of them are read.
         std::vector<std::pair<quint32, quint32>> byPage;
@@ -70,8 +139,8 @@ private:
         std::size_t memory() const { return bytes.size() + rowAt.size() * sizeof(quint32); }
         /// Appends a row's next text to bytes.
         void append(QStringView text);
-        /// Reads the text at `at` in bytes into out; returns where the next one starts.
-        std::size_t text(std::size_t at, QString& out) const;
+        /// Appends the text at `at` in bytes to out; returns where the next one starts.
+        std::size_t put(std::size_t at, TextBuffer& out) const;
     };
     /// Makes batch the rows from first up to end, nothing read yet.
     void startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
