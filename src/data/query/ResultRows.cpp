@@ -368,6 +368,12 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
         bool stopped = false;
         for (; row < stop; ++row) {
             std::size_t at = m_batch.rowAt[std::size_t(row - m_batch.first)];
+            // The rows lie in the batch in the order of the file's pages: the texts of a row a few
+            // ahead are asked for from memory now, so that they are in the cache when it comes.
+            constexpr int Ahead = 8;
+            if (row + Ahead < m_batch.end)
+                __builtin_prefetch(m_batch.bytes.data() +
+                                   m_batch.rowAt[std::size_t(row + Ahead - m_batch.first)]);
             pieces.clear();
             for (std::size_t k = 0; k < fields.size(); ++k) {
                 if (sources[k] == Source::Kept) {
