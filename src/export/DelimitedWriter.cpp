@@ -66,13 +66,13 @@ public:
         }
     }
 
-    /// appendEncoded(out, text, true, separator), by the table where it can.
-    void append(OutputBuffer& out, QStringView text) const
+    /// Writes the bytes appendEncoded(out, text, true, separator) appends at dst, which has room
+    /// for a byte a character; returns their end.
+    char* put(char* dst, QStringView text) const
     {
         const qsizetype n = text.size();
         const char16_t* const src = text.utf16();
-        char* const start = out.reserve(n);
-        char* dst = start;
+        char* const start = dst;
         qsizetype i = 0;
 #if defined(__SSE2__)
         while (n - i >= Chunk) {
@@ -87,15 +87,13 @@ public:
         // where the bytes are still in step with the characters.
         if (i < n && n >= Chunk && dst - start == i) {
             char* end = start + n - Chunk;
-            if (chunk(src + n - Chunk, end)) {
-                out.commit(end);
-                return;
-            }
+            if (chunk(src + n - Chunk, end))
+                return end;
         }
 #endif
         while (i < n)
             i = put(src, n, i, dst);
-        out.commit(dst);
+        return dst;
     }
 
 private:
@@ -200,12 +198,21 @@ bool DelimitedWriter::write(QIODevice& device)
     // The device's error ends the walk: no record after it is read.
     const bool complete = walk.readAll(
         [&](std::span<const QStringView> texts) {
+            // Room for the whole line at once: at most a byte a character, the separators, CR LF.
+            qsizetype length = fieldCount + 2;
+            for (const QStringView text : texts)
+                length += text.size();
+            char* dst = out.reserve(length);
             for (int f = 0; f < fieldCount; ++f) {
                 if (f > 0)
-                    out.append(m_separator);
-                valueBytes.append(out, texts[std::size_t(f)]);
+                    *dst++ = m_separator;
+                dst = valueBytes.put(dst, texts[std::size_t(f)]);
             }
-            endLine();
+            if (m_trailingSeparator)
+                *dst++ = m_separator;
+            *dst++ = '\r';
+            *dst++ = '\n';
+            out.commit(dst);
             return DataSetWalk::afterRecord(out);
         },
         m_betweenBatches);

@@ -5,9 +5,15 @@
 #include "OutputBuffer.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -47,15 +53,14 @@ constexpr auto Special = [] {
     return special;
 }();
 
-/// Appends text as UTF-8 with the markup characters escaped. In element text every line break
+/// Writes text as UTF-8 with the markup characters escaped at dst, which has room for
+/// MostBytesPerUnit bytes a UTF-16 unit; returns the end. In element text every line break
 /// (CR LF, LF or CR) becomes CR LF; in an attribute line breaks and tabs become character
 /// references so that a reader gets them back. Characters that XML 1.0 cannot carry at all
 /// (most control characters, unpaired surrogates) become U+FFFD.
-void appendEscaped(OutputBuffer& out, QStringView text, Context context)
+char* putEscaped(char* dst, QStringView text, Context context)
 {
     const qsizetype n = text.size();
-    // No UTF-16 unit takes more than the 6 bytes of "&quot;".
-    char* dst = out.reserve(6 * n);
     const char16_t* src = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
@@ -122,7 +127,15 @@ void appendEscaped(OutputBuffer& out, QStringView text, Context context)
             appendUtf8(dst, u);
         }
     }
-    out.commit(dst);
+    return dst;
+}
+
+/// No UTF-16 unit takes more than the 6 bytes of "&quot;".
+constexpr qsizetype MostBytesPerUnit = 6;
+
+void appendEscaped(OutputBuffer& out, QStringView text, Context context)
+{
+    out.commit(putEscaped(out.reserve(MostBytesPerUnit * text.size()), text, context));
 }
 
 /// The UTF-8 of the characters below U+0180 that element text holds as they are: ASCII other
@@ -149,25 +162,67 @@ struct PlainUtf8
 };
 constexpr PlainUtf8 Plain;
 
-/// appendEscaped(out, text, Context::Text), by the table where every character of text is in it.
-void appendElementText(OutputBuffer& out, QStringView text)
+#if defined(__SSE2__)
+/// Per character of `chars` (eight, or the first four of them), both bits of its bytes set where it
+/// is ASCII that element text holds as it is.
+int plainMask(__m128i chars)
+{
+    const __m128i ascii =
+        _mm_cmpeq_epi16(_mm_and_si128(chars, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+    const __m128i markup = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(u'&')),
+                                                     _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'<'))),
+                                        _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'>')));
+    const __m128i printable = _mm_or_si128(_mm_cmpgt_epi16(chars, _mm_set1_epi16(0x1F)),
+                                           _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'\t')));
+    return _mm_movemask_epi8(_mm_andnot_si128(markup, _mm_and_si128(ascii, printable)));
+}
+#endif
+
+/// putEscaped(dst, text, Context::Text), by the table where the characters are in it.
+char* putElementText(char* dst, QStringView text)
 {
     const qsizetype n = text.size();
     const char16_t* src = text.utf16();
     qsizetype i = 0;
-    for (; i < n && src[i] < PlainUtf8::Limit && Plain.length[src[i]] != 0; ++i) {
-    }
-    if (i < n) {
-        appendEscaped(out, text, Context::Text);
-        return;
-    }
-    char* dst = out.reserve(2 * n);
-    for (i = 0; i < n; ++i) {
-        const char16_t u = src[i];
+    // One character by the table; false for one that is not in it.
+    const auto plain = [&](qsizetype at) {
+        const char16_t u = src[at];
+        if (u >= PlainUtf8::Limit || Plain.length[u] == 0)
+            return false;
         std::memcpy(dst, Plain.bytes[u].data(), 2);
         dst += Plain.length[u];
+        return true;
+    };
+#if defined(__SSE2__)
+    // The ASCII held as it is, eight (then four) characters at a time: all of them are written,
+    // and the bytes after the first that is not are written again from there; each character
+    // has room for more bytes than that.
+    while (n - i >= 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const int mask = plainMask(chars);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(chars, chars));
+        const int run = std::countr_one(unsigned(mask)) / 2;
+        dst += run;
+        i += run;
+        if (run < 8) {
+            if (!plain(i))
+                return putEscaped(dst, text.sliced(i), Context::Text);
+            ++i;
+        }
     }
-    out.commit(dst);
+    if (n - i >= 4) {
+        const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(chars, chars));
+        const int run = std::countr_one(unsigned(plainMask(chars) & 0xFF)) / 2;
+        dst += run;
+        i += run;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (!plain(i))
+            return putEscaped(dst, text.sliced(i), Context::Text);
+    }
+    return dst;
 }
 
 bool isBlank(QStringView text)
@@ -185,17 +240,49 @@ QString invalidName(const QString& what, const QString& name)
     return QStringLiteral("%1 „%2“ nie je platný názov XML.").arg(what, name);
 }
 
+/// Bytes written often and copied in blocks of 32: they are followed by zeros up to a whole block,
+/// and whatever they are written to has room for one block more.
+class Padded
+{
+public:
+    static constexpr qsizetype Block = 32;
+
+    explicit Padded(const QByteArray& bytes) : m_size(bytes.size())
+    {
+        m_bytes.resize(std::max<qsizetype>(1, (bytes.size() + Block - 1) / Block) * Block, '\0');
+        std::memcpy(m_bytes.data(), bytes.constData(), std::size_t(bytes.size()));
+    }
+    qsizetype size() const { return m_size; }
+    char* put(char* dst) const
+    {
+        std::memcpy(dst, m_bytes.data(), Block);
+        for (qsizetype k = Block; k < m_size; k += Block)
+            std::memcpy(dst + k, m_bytes.data() + k, Block);
+        return dst + m_size;
+    }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_size;
+};
+
 /// The bytes that frame one field's value, built once per export.
 struct FieldTags
 {
-    QByteArray open;  ///< "    <Name>"
-    QByteArray close; ///< "</Name>" CR LF
-    QByteArray empty; ///< "    <Name/>" CR LF
+    Padded open;  ///< "    <Name>"
+    Padded close; ///< "</Name>" CR LF
+    Padded empty; ///< "    <Name/>" CR LF
 };
 
 void append(OutputBuffer& out, const QByteArray& bytes)
 {
     out.append(bytes.constData(), bytes.size());
+}
+
+template <qsizetype N> char* put(char* dst, const char (&literal)[N])
+{
+    std::memcpy(dst, literal, N - 1);
+    return dst + N - 1;
 }
 
 } // namespace
@@ -236,8 +323,13 @@ bool XmlWriter::write(QIODevice& device)
     tags.reserve(fieldCount);
     for (int f = 0; f < fieldCount; ++f) {
         const QByteArray name = m_dataSet.fieldDef(f).name.toUtf8();
-        tags.push_back({"    <" + name + '>', "</" + name + ">\r\n", "    <" + name + "/>\r\n"});
+        tags.push_back(
+            {Padded("    <" + name + '>'), Padded("</" + name + ">\r\n"), Padded("    <" + name + "/>\r\n")});
     }
+    // The bytes of a record other than its values' texts, at most, and a block for the last tag.
+    qsizetype recordTags = qsizetype(sizeof "  <zaznam>\r\n  </zaznam>\r\n") + Padded::Block;
+    for (const FieldTags& tag : tags)
+        recordTags += std::max(tag.open.size() + tag.close.size(), tag.empty.size());
 
     DataSetWalk walk(m_dataSet);
     OutputBuffer out(device);
@@ -259,23 +351,29 @@ bool XmlWriter::write(QIODevice& device)
         // The device's error ends the walk: no record after it is read.
         const bool complete = walk.readAll(
             [&](std::span<const QStringView> texts) {
+                // Room for the whole record at once.
+                qsizetype length = recordTags;
+                for (const QStringView text : texts)
+                    length += MostBytesPerUnit * text.size();
+                char* dst = out.reserve(length);
                 if (fieldCount == 0) {
-                    out.append("  <zaznam/>\r\n");
+                    dst = put(dst, "  <zaznam/>\r\n");
                 } else {
-                    out.append("  <zaznam>\r\n");
+                    dst = put(dst, "  <zaznam>\r\n");
                     for (int f = 0; f < fieldCount; ++f) {
                         const QStringView text = texts[std::size_t(f)];
                         const FieldTags& tag = tags[std::size_t(f)];
                         if (isBlank(text)) {
-                            append(out, tag.empty);
+                            dst = tag.empty.put(dst);
                         } else {
-                            append(out, tag.open);
-                            appendElementText(out, text);
-                            append(out, tag.close);
+                            dst = tag.open.put(dst);
+                            dst = putElementText(dst, text);
+                            dst = tag.close.put(dst);
                         }
                     }
-                    out.append("  </zaznam>\r\n");
+                    dst = put(dst, "  </zaznam>\r\n");
                 }
+                out.commit(dst);
                 return DataSetWalk::afterRecord(out);
             },
             m_betweenBatches);

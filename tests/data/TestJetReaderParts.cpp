@@ -11,6 +11,7 @@
 #include "JetValueReader.h"
 #include "PageReader.h"
 #include "TestJetReaderSupport.h"
+#include "TextBuffer.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +84,20 @@ void TestJetReaderParts::unicodeText_data()
     QTest::newRow("compression marker only") << hex("fffe") << QString();
     QTest::newRow("cut-off two-byte character") << hex("fffe410041") << QStringLiteral("A");
     QTest::newRow("a single byte") << hex("ff") << QString();
+    // Runs of one-byte characters are widened sixteen at a time.
+    const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QTest::newRow("compressed run of sixteen")
+        << "\xff\xfe" + alphabet.left(16) << QString::fromLatin1(alphabet.left(16));
+    QTest::newRow("compressed run beyond sixteen") << "\xff\xfe" + alphabet << QString::fromLatin1(alphabet);
+    QTest::newRow("compressed Latin-1 run beyond sixteen")
+        << "\xff\xfe" + QByteArray(19, '\xe4') << QString(19, QChar(0xE4));
+    QTest::newRow("two-byte characters within sixteen bytes")
+        << "\xff\xfe" + alphabet.left(5) + hex("000d010c0100") + alphabet
+        << QString::fromLatin1(alphabet.left(5)) + QStringLiteral("čČ") + QString::fromLatin1(alphabet);
+    QTest::newRow("two-byte characters after sixteen bytes")
+        << "\xff\xfe" + alphabet.left(16) + hex("000d0100") + alphabet.left(3)
+        << QString::fromLatin1(alphabet.left(16)) + QStringLiteral("č") +
+               QString::fromLatin1(alphabet.left(3));
 }
 
 void TestJetReaderParts::unicodeText()
@@ -90,7 +105,16 @@ void TestJetReaderParts::unicodeText()
     QFETCH(QByteArray, stored);
     QFETCH(QString, text);
     const JetTextDecoder decoder(false, 1252);
-    QCOMPARE(decoder.decode(bytes(stored), static_cast<std::size_t>(stored.size())), text);
+    const std::size_t size = static_cast<std::size_t>(stored.size());
+    QCOMPARE(decoder.decode(bytes(stored), size), text);
+    // Into memory that held a longer text, and at the end of a record's buffer.
+    QString reused(40, QLatin1Char('x'));
+    decoder.decode(bytes(stored), size, reused);
+    QCOMPARE(reused, text);
+    TextBuffer buffer;
+    buffer.append(u"<");
+    decoder.decode(bytes(stored), size, buffer);
+    QCOMPARE(buffer.view(1, buffer.size()), text);
 }
 
 void TestJetReaderParts::eightBitText_data()

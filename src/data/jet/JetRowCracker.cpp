@@ -113,27 +113,6 @@ bool JetRowCracker::open(const std::uint8_t* row, int size)
     return true;
 }
 
-bool JetRowCracker::span(int column, JetValueSpan& span) const
-{
-    const Place& place = m_places[static_cast<std::size_t>(column)];
-    if (place.fixed) {
-        if (place.fixedOrdinal < m_fixedCount) {
-            span.start = place.fixedStart;
-            span.size = place.size;
-            span.null = !present(place);
-            return place.fixedEnd <= m_size;
-        }
-    } else if (place.varIndex < m_varCount) {
-        span.start = variableOffset(place.varIndex);
-        const int end = variableOffset(place.varIndex + 1);
-        span.size = end - span.start;
-        span.null = !present(place);
-        return span.start <= end && end <= m_size;
-    }
-    span = JetValueSpan{};
-    return true;
-}
-
 bool JetRowCracker::wellFormed() const
 {
     const std::size_t fixedPresent =

@@ -29,8 +29,27 @@ public:
     /// Reads the row's own structure. False when it does not fit in the row.
     bool open(const std::uint8_t* row, int size);
     /// The value of column `column` (in column order) of the opened row. False when it lies
-    /// outside the row.
-    bool span(int column, JetValueSpan& span) const;
+    /// outside the row. Inline: a walk over many rows asks for every column of each.
+    bool span(int column, JetValueSpan& span) const
+    {
+        const Place& place = m_places[static_cast<std::size_t>(column)];
+        if (place.fixed) {
+            if (place.fixedOrdinal < m_fixedCount) {
+                span.start = place.fixedStart;
+                span.size = place.size;
+                span.null = !present(place);
+                return place.fixedEnd <= m_size;
+            }
+        } else if (place.varIndex < m_varCount) {
+            span.start = variableOffset(place.varIndex);
+            const int end = variableOffset(place.varIndex + 1);
+            span.size = end - span.start;
+            span.null = !present(place);
+            return span.start <= end && end <= m_size;
+        }
+        span = JetValueSpan{};
+        return true;
+    }
     /// Every column lies inside the row and every long value's header is well-formed: the test
     /// other readers apply before they return a row.
     bool wellFormed() const;

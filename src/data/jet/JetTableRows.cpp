@@ -40,14 +40,20 @@ public:
     }
 
 private:
-    JetValueSpan span(int column) const
+    // Inline, with its errors out of the way: it runs for every value, and a span handed back
+    // through memory just written a byte at a time stalls the loads that read it.
+    Q_ALWAYS_INLINE JetValueSpan span(int column) const
     {
         if (column < 0 || std::size_t(column) >= m_columns.size())
-            throw DataError(QStringLiteral("Tabuľka „%1“ nemá stĺpec číslo %2.").arg(m_table).arg(column));
+            noSuchColumn(column);
         JetValueSpan found;
         if (!m_cracker.span(column, found))
             JetErrors::changedWhileReading(m_table);
         return found;
+    }
+    [[noreturn]] Q_NEVER_INLINE void noSuchColumn(int column) const
+    {
+        throw DataError(QStringLiteral("Tabuľka „%1“ nemá stĺpec číslo %2.").arg(m_table).arg(column));
     }
 
     const JetRowCracker& m_cracker;

@@ -2,10 +2,15 @@
 
 #include "TextBuffer.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -49,6 +54,30 @@ const char* iconvName(std::uint16_t codePage, bool& singleByte)
 }
 
 constexpr char16_t Replacement = 0xFFFD;
+
+/// Widens the one-byte characters from data[i] up to the next zero byte (or the end of the
+/// `length` bytes) to `text`, moving both on. Sixteen at a time where as many bytes are left: the
+/// characters written beyond the run are overwritten next, and stay within the room for
+/// `length` characters, since the two bytes of the marker give none.
+void widenRun(const std::uint8_t* data, std::size_t length, std::size_t& i, char16_t*& text)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (length - i >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + 8), _mm_unpackhi_epi8(bytes, zero));
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero));
+        const int run = zeros ? std::countr_zero(unsigned(zeros)) : 16;
+        text += run;
+        i += std::size_t(run);
+        if (zeros)
+            return;
+    }
+#endif
+    for (; i < length && data[i] != 0; ++i)
+        *text++ = data[i];
+}
 
 } // namespace
 
@@ -148,13 +177,8 @@ char16_t* JetTextDecoder::putUnicode(const std::uint8_t* data, std::size_t lengt
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                // The run of one-byte characters up to the next switch, widened at once.
-                const void* zero = std::memchr(data + i, 0, length - i);
-                const std::size_t end =
-                    zero ? std::size_t(static_cast<const std::uint8_t*>(zero) - data) : length;
-                for (std::size_t k = i; k < end; ++k)
-                    *text++ = data[k];
-                i = end;
+                // The run of one-byte characters up to the next switch.
+                widenRun(data, length, i, text);
             } else if (length - i >= 2) {
                 *text++ = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
                 i += 2;

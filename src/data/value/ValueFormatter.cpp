@@ -48,23 +48,30 @@ char16_t* putNumber(char16_t* at, qint64 value, int minWidth)
 {
     // Through unsigned arithmetic so that the most negative number has a magnitude too.
     const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-    char16_t digits[20];
-    char16_t* const end = digits + 20;
-    const char16_t* const start = digitsBefore(end, magnitude);
-    const int length = int(end - start);
+    int length = 1;
+    for (quint64 rest = magnitude; rest >= 10; rest /= 10)
+        ++length;
     if (value < 0)
         *at++ = u'-';
     for (int pad = std::min(minWidth, 24) - length; pad > 0; --pad)
         *at++ = u'0';
-    std::memcpy(at, start, std::size_t(length) * sizeof(char16_t));
+    digitsBefore(at + length, magnitude);
     return at + length;
 }
 
 /// Copies text to `at`; returns the end.
 char16_t* put(char16_t* at, QStringView text)
 {
-    std::memcpy(at, text.utf16(), std::size_t(text.size()) * sizeof(char16_t));
-    return at + text.size();
+    // Mostly a decimal point or a piece of a date pattern: copied here rather than by a call.
+    const qsizetype n = text.size();
+    const char16_t* from = text.utf16();
+    if (n > 16) {
+        std::memcpy(at, from, std::size_t(n) * sizeof(char16_t));
+        return at + n;
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        at[i] = from[i];
+    return at + n;
 }
 
 /// Powers of ten that a double holds exactly.
@@ -586,7 +593,7 @@ char16_t* ValueFormatter::putText(char16_t* at, const Value& value, const FieldD
     return std::visit(
         Overloaded{
             [at](std::monostate) { return at; }, // NULL
-            [at](bool b) { return put(at, b ? u"True" : u"False"); },
+            [at](bool b) { return b ? put(at, QStringView(u"True", 4)) : put(at, QStringView(u"False", 5)); },
             [at](qint64 i) { return putNumber(at, i, 1); },
             [&](double d) {
                 return putGeneral(at, d, isSinglePrecision(def) ? SinglePrecision : DoublePrecision);
