@@ -110,6 +110,7 @@ PdfFontFace::PdfFontFace(const QRawFont& font)
     m_text.resize(std::size_t(glyphs));
     m_glyphs.fill(-1);
     m_codes.fill(Unknown);
+    m_plain.fill(-1);
     m_glyphCodes.assign(std::size_t(glyphs), -1);
     use(0, 0);
     m_indexUsed = false;
@@ -164,8 +165,12 @@ int PdfFontFace::newCode(char16_t character)
         }
         result = code >= 0 ? code : NoCode;
     }
-    if (character < Cached)
+    if (character < Cached) {
         m_codes[character] = qint16(result);
+        const bool escaped =
+            result == '(' || result == ')' || result == '\\' || result == '\r' || result == '\n';
+        m_plain[character] = qint16(escaped ? -1 : result);
+    }
     return result;
 }
 

@@ -18,6 +18,8 @@
 class PdfFontFace
 {
 public:
+    /// Characters below this are looked up in tables.
+    static constexpr std::size_t Cached = 0x250;
     /// code() for a character the face has no glyph for.
     static constexpr int NoGlyph = -1;
     /// code() for a character whose glyph has no one-byte code: all are taken.
@@ -38,6 +40,9 @@ public:
             return m_codes[character];
         return newCode(character);
     }
+    /// Per character below Cached its code where it is known and stands in a literal string as
+    /// it is (no backslash before it), else -1.
+    const qint16* plainCodes() const { return m_plain.data(); }
     /// Records that glyph is shown by its index, standing for character (0 for none known); the
     /// first character recorded for a glyph stays.
     void use(quint16 glyph, char16_t character)
@@ -80,7 +85,6 @@ private:
     QByteArray widths(const std::vector<quint16>& glyphs) const;
     int newCode(char16_t character);
 
-    static constexpr std::size_t Cached = 0x250;
     QRawFont m_font;
     QString m_family;
     QString m_style;
@@ -96,7 +100,8 @@ private:
     std::vector<char16_t> m_text;
     bool m_indexUsed = false;
     std::array<qint16, Cached> m_codes; ///< per character its code, NoGlyph, NoCode or Unknown
-    std::vector<qint16> m_glyphCodes;   ///< per glyph its code, or -1
+    std::array<qint16, Cached> m_plain;
+    std::vector<qint16> m_glyphCodes; ///< per glyph its code, or -1
     std::array<quint16, Codes> m_codeGlyphs{};
     std::array<char16_t, Codes> m_codeTexts{};
     std::array<bool, Codes> m_codeTaken{};

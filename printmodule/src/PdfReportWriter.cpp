@@ -1,5 +1,6 @@
 #include "PdfReportWriter.h"
 
+#include "ContentDeflater.h"
 #include "PdfFontFace.h"
 #include "StreamCompressor.h"
 #include "TextPainter.h"
@@ -33,10 +34,12 @@ constexpr int FontCompressionLevel = 6;
 
 const QRgb Black = qRgb(0, 0, 0);
 
-/// Positions in hundredths of a point: finer than any printer resolves.
+/// Positions in hundredths of a point: finer than any printer resolves. Halves round away from
+/// zero.
 long long hundredths(double points)
 {
-    return static_cast<long long>(std::round(points * 100));
+    const double scaled = points * 100;
+    return static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
 }
 
 // Room for the longest number writeHundredths() writes: a sign, 18 digits, a point and two decimals.
@@ -131,6 +134,22 @@ char* writeStringByte(char* out, char byte)
 // The most a code takes in a literal string: escaped, two bytes.
 constexpr std::size_t CodeRoom = 2;
 
+/// Per byte what follows the backslash that escapes it in a literal string, or 0.
+struct EscapeTable
+{
+    char after[256];
+
+    constexpr EscapeTable() : after()
+    {
+        after[int('(')] = '(';
+        after[int(')')] = ')';
+        after[int('\\')] = '\\';
+        after[int('\r')] = 'r';
+        after[int('\n')] = 'n';
+    }
+};
+constexpr EscapeTable Escapes;
+
 char* writeLiteral(char* out, std::string_view text)
 {
     std::memcpy(out, text.data(), text.size());
@@ -171,7 +190,8 @@ PdfReportWriter::PdfReportWriter(QIODevice& device, const QSizeF& pageUnits, con
     : m_device(device),
       m_scale(std::min(pagePoints.width() / pageUnits.width(), pagePoints.height() / pageUnits.height())),
       m_paper(pagePoints), m_offsets(FontsObject, 0),
-      m_compressor(std::make_unique<StreamCompressor>(CompressionLevel))
+      m_compressor(std::make_unique<StreamCompressor>(CompressionLevel)),
+      m_deflater(std::make_unique<ContentDeflater>())
 {
     m_buffer.reserve(2 * FlushSize);
     std::string size;
@@ -217,7 +237,12 @@ void PdfReportWriter::flush()
 void PdfReportWriter::writeStream(int object, QByteArrayView data, const StreamCompressor& compressor,
                                   qsizetype unpackedLength, const QByteArray& entries)
 {
-    const QByteArray packed = compressor.compress(data);
+    writePacked(object, compressor.compress(data), unpackedLength, entries);
+}
+
+void PdfReportWriter::writePacked(int object, const QByteArray& packed, qsizetype unpackedLength,
+                                  const QByteArray& entries)
+{
     if (packed.isEmpty())
         m_failed = true; // out of memory: the file could not be finished
     beginObject(object);
@@ -242,7 +267,7 @@ void PdfReportWriter::endPage()
 {
     endText();
     const int content = newObject();
-    writeStream(content, m_content.bytes(), *m_compressor);
+    writePacked(content, m_deflater->compress(m_content.bytes()));
     const int page = newObject();
     m_pages.push_back(page);
     beginObject(page);
@@ -334,10 +359,8 @@ bool PdfReportWriter::finish(const QString& title, const QString& creator, const
     return !m_failed;
 }
 
-void PdfReportWriter::setFill(QRgb colour)
+void PdfReportWriter::changeFill(QRgb colour)
 {
-    if (colour == m_state.fill)
-        return;
     m_state.fill = colour;
     char* out = m_content.room(ColourRoom);
     out = writeColour(out, colour);
@@ -438,25 +461,20 @@ int PdfReportWriter::faceFor(const QRawFont& font)
     return int(m_faces.size()) - 1;
 }
 
-const PdfReportWriter::FontUse& PdfReportWriter::fontFor(const TextPainter& font)
+const PdfReportWriter::FontUse& PdfReportWriter::otherFont(const TextPainter& font)
 {
-    // Cells of one column follow each other in one font: the last one is looked up first.
-    if (&font != m_lastFont) {
-        auto found = m_fontUses.constFind(&font);
-        if (found == m_fontUses.constEnd()) {
-            const QRawFont raw = QRawFont::fromFont(font.font());
-            found = m_fontUses.insert(&font, FontUse{faceFor(raw), raw.pixelSize() * m_scale});
-        }
-        m_lastUse = *found;
-        m_lastFont = &font;
+    auto found = m_fontUses.constFind(&font);
+    if (found == m_fontUses.constEnd()) {
+        const QRawFont raw = QRawFont::fromFont(font.font());
+        found = m_fontUses.insert(&font, FontUse{faceFor(raw), raw.pixelSize() * m_scale});
     }
+    m_lastUse = *found;
+    m_lastFont = &font;
     return m_lastUse;
 }
 
-void PdfReportWriter::selectFont(int font, double size)
+void PdfReportWriter::changeFont(int font, double size)
 {
-    if (font == m_state.font && size == m_state.size)
-        return;
     m_state.font = font;
     m_state.size = size;
     char* out = m_content.room(2 * NumberRoom + 8);
@@ -471,12 +489,33 @@ void PdfReportWriter::selectFont(int font, double size)
 void PdfReportWriter::placeText(long long x, long long y)
 {
     // Consecutive texts share one text object, each placed relative to the one before: in whole
-    // hundredths, so the steps add up to exactly the positions meant.
+    // hundredths, so the steps add up to exactly the positions meant. The steps repeat (from
+    // column to column, from line to line) and are written once each.
     char* out = m_content.room(3 + 2 * (NumberRoom + 1) + 4);
     if (m_state.inText) {
-        out = writeHundredths(out, x - m_state.textX);
-        *out++ = ' ';
-        out = writeHundredths(out, y - m_state.textY);
+        const long long dx = x - m_state.textX;
+        const long long dy = y - m_state.textY;
+        Step& step = m_steps[std::size_t(dx * 31 + dy) % m_steps.size()];
+        if (step.length == 0 || step.dx != dx || step.dy != dy) {
+            char text[2 * NumberRoom + 1];
+            char* end = writeHundredths(text, dx);
+            *end++ = ' ';
+            end = writeHundredths(end, dy);
+            const auto length = std::size_t(end - text);
+            if (length > sizeof step.text) {
+                std::memcpy(out, text, length);
+                m_state.textX = x;
+                m_state.textY = y;
+                m_content.setEnd(writeLiteral(out + length, " Td "));
+                return;
+            }
+            std::memcpy(step.text, text, length);
+            step.dx = dx;
+            step.dy = dy;
+            step.length = std::uint8_t(length);
+        }
+        std::memcpy(out, step.text, sizeof step.text);
+        out += step.length;
     } else {
         out = writeLiteral(out, "BT ");
         out = writeHundredths(out, x);
@@ -493,28 +532,38 @@ void PdfReportWriter::drawText(const TextPainter& font, const QPointF& origin, Q
 {
     const FontUse& use = fontFor(font);
     PdfFontFace& face = *m_faces[std::size_t(use.face)];
-    // The codes first, as the literal string holds them: a character without a code takes the
-    // slower way.
-    const std::size_t room = CodeRoom * std::size_t(text.size());
-    if (m_codes.size() < room)
-        m_codes.resize(room);
-    char* codes = m_codes.data();
-    for (const QChar c : text) {
-        const int code = face.code(c.unicode());
-        if (code < 0) {
-            drawUncoded(font, use, origin, text);
-            return;
-        }
-        codes = writeStringByte(codes, char(code));
-    }
+    // Written as if every character had a code; when one has none, what was written is taken
+    // back and the text takes the slower way.
+    const std::size_t mark = m_content.size();
+    const State before = m_state;
     setFill(Black);
     selectFont(2 * use.face, use.size);
     placeText(hundredths(origin.x() * m_scale), hundredths(m_paper.height() - origin.y() * m_scale));
-    const std::size_t length = std::size_t(codes - m_codes.data());
-    char* out = m_content.room(length + 6);
+    char* out = m_content.room(CodeRoom * std::size_t(text.size()) + 6);
     *out++ = '(';
-    std::memcpy(out, m_codes.data(), length);
-    m_content.setEnd(writeLiteral(out + length, ") Tj\n"));
+    const qint16* plain = face.plainCodes();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < PdfFontFace::Cached && plain[u] >= 0) {
+            *out++ = char(plain[u]);
+            continue;
+        }
+        const int code = face.code(u);
+        if (code < 0) {
+            m_content.setSize(mark);
+            m_state = before;
+            drawUncoded(font, use, origin, text);
+            return;
+        }
+        const char escaped = Escapes.after[code];
+        if (escaped != 0) {
+            *out++ = '\\';
+            *out++ = escaped;
+        } else {
+            *out++ = char(code);
+        }
+    }
+    m_content.setEnd(writeLiteral(out, ") Tj\n"));
 }
 
 void PdfReportWriter::drawUncoded(const TextPainter& font, const FontUse& use, const QPointF& origin,

@@ -5,10 +5,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSizeF>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+class ContentDeflater;
 class PdfFontFace;
 class StreamCompressor;
 class QDateTime;
@@ -69,6 +72,8 @@ private:
             return m_data.data() + m_size;
         }
         void setEnd(const char* end) { m_size = std::size_t(end - m_data.data()); }
+        std::size_t size() const { return m_size; }
+        void setSize(std::size_t size) { m_size = size; }
         void append(std::string_view text)
         {
             char* out = room(text.size());
@@ -96,6 +101,15 @@ private:
         long long textY = 0;
     };
 
+    /// A step from one text to the next as written.
+    struct Step
+    {
+        long long dx = 0;
+        long long dy = 0;
+        std::uint8_t length = 0;
+        char text[32] = {};
+    };
+
     struct Form
     {
         int key = 0;
@@ -108,11 +122,28 @@ private:
     /// A compressed stream; unpackedLength is given for a font program.
     void writeStream(int object, QByteArrayView data, const StreamCompressor& compressor,
                      qsizetype unpackedLength = -1, const QByteArray& entries = QByteArray());
+    void writePacked(int object, const QByteArray& packed, qsizetype unpackedLength = -1,
+                     const QByteArray& entries = QByteArray());
     void flush();
     int faceFor(const QRawFont& font);
-    const FontUse& fontFor(const TextPainter& font);
-    void selectFont(int font, double size);
-    void setFill(QRgb colour);
+    /// Cells of one column follow each other in one font: the last one is looked up first.
+    const FontUse& fontFor(const TextPainter& font)
+    {
+        return &font == m_lastFont ? m_lastUse : otherFont(font);
+    }
+    const FontUse& otherFont(const TextPainter& font);
+    void selectFont(int font, double size)
+    {
+        if (font != m_state.font || size != m_state.size)
+            changeFont(font, size);
+    }
+    void changeFont(int font, double size);
+    void setFill(QRgb colour)
+    {
+        if (colour != m_state.fill)
+            changeFill(colour);
+    }
+    void changeFill(QRgb colour);
     void endText();
     /// Moves to the next text's place, opening a text object when none is open.
     void placeText(long long x, long long y);
@@ -128,12 +159,13 @@ private:
     qint64 m_written = 0;
     std::vector<qint64> m_offsets; ///< of each object, from object 1
     std::vector<int> m_pages;
-    std::unique_ptr<StreamCompressor> m_compressor;
+    std::unique_ptr<StreamCompressor> m_compressor; ///< forms, fonts' maps
+    std::unique_ptr<ContentDeflater> m_deflater;    ///< pages
     std::vector<std::unique_ptr<PdfFontFace>> m_faces;
     QHash<const TextPainter*, FontUse> m_fontUses;
     const TextPainter* m_lastFont = nullptr;
     FontUse m_lastUse;
-    std::vector<char> m_codes; ///< a text's codes as a literal string holds them
+    std::array<Step, 64> m_steps;
     std::vector<Form> m_forms;
     QByteArray m_pageEnd; ///< the page dictionary after its content's object number
 

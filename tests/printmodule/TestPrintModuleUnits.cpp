@@ -1,6 +1,7 @@
 // The print module's pieces on their own: matching for the search, the header values, the
-// template reader and the page layout.
+// template reader, the page layout and the compressor of page contents.
 
+#include "ContentDeflater.h"
 #include "ModuleError.h"
 #include "ModuleTexts.h"
 #include "ReportGeometry.h"
@@ -10,7 +11,9 @@
 #include "TextMatcher.h"
 #include "Tp07.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <QtEndian>
 #include <algorithm>
 #include <optional>
 
@@ -46,6 +49,41 @@ private:
     int m_rows, m_outer, m_inner;
     mutable int m_rowsRead = 0;
 };
+
+/// What a zlib stream holds, read by zlib itself (through Qt); null when zlib refuses it.
+QByteArray inflated(const QByteArray& stream, qsizetype size)
+{
+    QByteArray prefixed(4, '\0');
+    qToBigEndian(quint32(size), prefixed.data());
+    prefixed += stream;
+    return qUncompress(prefixed);
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+/// A page's content as the PDF writer makes it: operators around short texts.
+QByteArray pageLike(int rows, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray page = "/X0 Do\n/F1 7.99 Tf\nBT 36.39 417.71 Td ";
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < 9; ++column) {
+            static const char* const words[] = {"Chladni\x80ka", "Samsung",      "vyhovuje", "nevyhovuje",
+                                                "INV-2012/",     "\x81\x82\x83", "2019",     "Bosch"};
+            page += "(" + QByteArray(words[random.bounded(8)]) + QByteArray::number(random.bounded(10000)) +
+                    ") Tj\n" + QByteArray::number(random.bounded(40, 170)) + ".5 0 Td ";
+        }
+        page += "(x) Tj\n-721.77 -15.19 Td ";
+    }
+    return page + "(end) Tj\nET\n";
+}
 
 QString parameterText(const std::optional<QString>& value)
 {
@@ -327,6 +365,67 @@ private slots:
     // Laid out in steps, as the preview counts its pages, the report breaks its pages exactly as
     // when laid out at once, a page once ready never changes, and the first page is ready having
     // read only the records near it.
+    void deflatedContent_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("q");
+        QByteArray everyByte;
+        for (int round = 0; round < 3; ++round)
+            for (int byte = 0; byte < 256; ++byte)
+                everyByte += char(byte);
+        QTest::newRow("every byte value") << everyByte;
+        QTest::newRow("a long run (overlapping matches)") << QByteArray(200000, 'a');
+        QTest::newRow("a page") << pageLike(30, 1);
+        QTest::newRow("random bytes (nothing to match)") << randomBytes(100000, 2);
+        // The same bytes again just inside the window and just beyond it.
+        const QByteArray block = randomBytes(1000, 3);
+        QTest::newRow("repeats at the window's edge")
+            << block + randomBytes(32768 - 1000, 4) + block + randomBytes(32769 - 1000, 5) + block;
+    }
+
+    // Whatever bytes a page holds, zlib reads back exactly them.
+    void deflatedContent()
+    {
+        QFETCH(QByteArray, data);
+        ContentDeflater deflater;
+        const QByteArray packed = deflater.compress(data);
+        QVERIFY(!packed.isEmpty());
+        QCOMPARE(inflated(packed, data.size()), data);
+        QVERIFY2(packed.size() <= 2 * data.size() + 512, qPrintable(QString::number(packed.size())));
+        if (QByteArray(QTest::currentDataTag()) == "a page")
+            QVERIFY2(packed.size() < data.size() / 2, qPrintable(QString::number(packed.size())));
+    }
+
+    // A run of streams, as a report's pages come: each stream's codes come from the ones before,
+    // so a stream unlike those before (here bytes the earlier ones never had) must still be
+    // read back; and the same streams compressed again give the same bytes.
+    void deflatedStreamsInARow()
+    {
+        std::vector<QByteArray> streams;
+        for (int i = 0; i < 3 * ContentDeflater::RebuildInterval + 5; ++i) {
+            if (i == 70)
+                streams.push_back(randomBytes(20000, 7));
+            else if (i % 17 == 3)
+                streams.push_back(QByteArray(5000 + i, char('a' + i % 3)));
+            else
+                streams.push_back(pageLike(20 + i % 7, quint32(i)));
+        }
+        // Skewed counts before it: after a run of nothing but a few letters, a page of every byte.
+        for (int i = 0; i < ContentDeflater::RebuildInterval; ++i)
+            streams.push_back(QByteArray(4000, char('a' + i % 2)) + "bc");
+        streams.push_back(randomBytes(30000, 8));
+
+        ContentDeflater first;
+        ContentDeflater second;
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            const QByteArray packed = first.compress(streams[i]);
+            QVERIFY2(inflated(packed, streams[i].size()) == streams[i], qPrintable(QString::number(i)));
+            QVERIFY2(second.compress(streams[i]) == packed, qPrintable(QString::number(i)));
+        }
+    }
+
     void layoutInSteps()
     {
         QFETCH(int, rows);
