@@ -58,15 +58,6 @@ void radixSort(std::vector<quint64>& words, int low, int high)
 
 } // namespace
 
-quint64 QuerySorter::Cells::code(std::size_t row) const
-{
-    if (m_isWide)
-        return m_wide[row];
-    if (m_kinds[row] == Number)
-        return m_base + quint64(qint64(m_narrow[row]) + std::numeric_limits<qint32>::min());
-    return m_narrow[row];
-}
-
 void QuerySorter::Cells::reserve(std::size_t rows)
 {
     m_kinds.reserve(rows);

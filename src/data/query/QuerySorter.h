@@ -50,7 +50,14 @@ private:
     public:
         std::size_t size() const { return m_kinds.size(); }
         Kind kind(std::size_t row) const { return m_kinds[row]; }
-        quint64 code(std::size_t row) const;
+        quint64 code(std::size_t row) const
+        {
+            if (m_isWide)
+                return m_wide[row];
+            if (m_kinds[row] == Number)
+                return m_base + quint64(qint64(m_narrow[row]) + std::numeric_limits<qint32>::min());
+            return m_narrow[row];
+        }
         void reserve(std::size_t rows);
         void push(Kind kind, quint64 code);
         /// Replaces the code of a Text or Bytes cell (by its rank).
