@@ -72,6 +72,16 @@ public:
         (void)field;
         return {};
     }
+
+    /// As texts(), except that a text of fewer than `shortest` characters may come as an empty text:
+    /// a search for a text that long cannot find anything in it, and the data set need not read it.
+    /// Added after the functions above, as textCharacters(); this version hands out every text.
+    virtual void textsAtLeast(int first, int end, std::span<const int> fields, int shortest,
+                              const Tp07RecordTexts& visit) const
+    {
+        (void)shortest;
+        texts(first, end, fields, visit);
+    }
 };
 
 /// The application's clock, both readings in milliseconds: utcMSecs since 1970-01-01 00:00 UTC, steadyMSecs

@@ -133,15 +133,16 @@ bool SearchDialog::search(bool fromStart)
             const qint64 began = Clock::steadyMSecs();
             QElapsedTimer timer;
             timer.start();
-            m_data.texts(row, end, fields, [&](int record, std::span<const QStringView> texts) {
-                for (const QStringView text : texts) {
-                    if (matcher.matches(text)) {
-                        hit = record;
-                        return false;
-                    }
-                }
-                return true;
-            });
+            m_data.textsAtLeast(row, end, fields, matcher.shortestMatch(),
+                                [&](int record, std::span<const QStringView> texts) {
+                                    for (const QStringView text : texts) {
+                                        if (matcher.matches(text)) {
+                                            hit = record;
+                                            return false;
+                                        }
+                                    }
+                                    return true;
+                                });
             row = end;
             // The longer of the program's clock (which tests may pin) and the real time.
             const qint64 took = std::max(Clock::steadyMSecs() - began, timer.elapsed());

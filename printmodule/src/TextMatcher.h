@@ -13,6 +13,8 @@ public:
     TextMatcher(const QString& needle, bool matchCase, bool matchDiacritics);
 
     bool isEmpty() const { return m_needle.empty(); }
+    /// No text of fewer characters than this matches.
+    int shortestMatch() const { return int(m_needle.size()); }
     bool matches(QStringView haystack) const;
     /// False when no text made only of these characters can match; true for an empty set (any
     /// character).

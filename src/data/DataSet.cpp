@@ -338,7 +338,7 @@ QString DataSet::displayCharacters(int field) const
     return m_formatter->displayCharacters(fieldDef(field));
 }
 
-void DataSet::readTexts(int first, int end, std::span<const int> fields, TextForm form,
+void DataSet::readTexts(int first, int end, std::span<const int> fields, TextForm form, std::size_t shortest,
                         const RecordTextVisitor& visit) const
 {
     requireOpen();
@@ -349,7 +349,8 @@ void DataSet::readTexts(int first, int end, std::span<const int> fields, TextFor
     if (first >= end)
         return;
     if (m_view.sortField() < 0 && m_view.filterText().isEmpty()) {
-        QueryErrors::guarded([&] { m_result->readTexts(first, end, fields, form, *m_formatter, visit); });
+        QueryErrors::guarded(
+            [&] { m_result->readTexts(first, end, fields, form, *m_formatter, shortest, visit); });
         return;
     }
     // Sorted or filtered: the records are where the view puts them, read one by one.

@@ -98,6 +98,14 @@ public:
     /// read: the file is read in runs of pages and no text needs memory of its own. Throws
     /// DataError; visit may stop the walk by returning false.
     void readTexts(int first, int end, std::span<const int> fields, TextForm form,
+                   const RecordTextVisitor& visit) const
+    {
+        readTexts(first, end, fields, form, 0, visit);
+    }
+    /// The same, except that a text of fewer than `shortest` characters may come as an empty
+    /// text: a search for a text that long cannot find anything in it, and the file's stored
+    /// text need not be decoded for it.
+    void readTexts(int first, int end, std::span<const int> fields, TextForm form, std::size_t shortest,
                    const RecordTextVisitor& visit) const;
     /// Orders the records by one field (from 0) as ORDER BY would: text by the locale's collation
     /// ignoring letter case, NULL first, descending the exact reverse; -1 gives back the

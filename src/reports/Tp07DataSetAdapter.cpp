@@ -48,6 +48,12 @@ void Tp07DataSetAdapter::texts(int first, int end, std::span<const int> fields,
     m_dataSet.readTexts(first, end, fields, TextForm::Display, visit);
 }
 
+void Tp07DataSetAdapter::textsAtLeast(int first, int end, std::span<const int> fields, int shortest,
+                                      const Tp07RecordTexts& visit) const
+{
+    m_dataSet.readTexts(first, end, fields, TextForm::Display, std::size_t(std::max(shortest, 0)), visit);
+}
+
 QString Tp07DataSetAdapter::textCharacters(int field) const
 {
     return m_dataSet.displayCharacters(field);

@@ -23,6 +23,8 @@ public:
     QString text(int row, int field) const override;
     void texts(int first, int end, std::span<const int> fields, const Tp07RecordTexts& visit) const override;
     QString textCharacters(int field) const override;
+    void textsAtLeast(int first, int end, std::span<const int> fields, int shortest,
+                      const Tp07RecordTexts& visit) const override;
 
 private:
     DataSet& m_dataSet;

@@ -29,6 +29,8 @@ private slots:
     void randomAccessAgreesWithScan();
     void accessAcrossRowsAgreesWithScan_data();
     void accessAcrossRowsAgreesWithScan();
+    void textLengthBoundHoldsEveryText_data();
+    void textLengthBoundHoldsEveryText();
     void savedQueries_data();
     void savedQueries();
 };
@@ -214,6 +216,52 @@ void TestJetReaderRealFiles::accessAcrossRowsAgreesWithScan()
                      qPrintable(QStringLiteral("row %1 column %2").arg(r).arg(c)));
         }
     }
+}
+
+void TestJetReaderRealFiles::textLengthBoundHoldsEveryText_data()
+{
+    addFileRows();
+}
+
+// A reader that wants no text shorter than a length passes over a text by its stored size alone
+// (compressed and plain Unicode, code pages, memos in the row): no text may have more characters
+// than that size allows.
+void TestJetReaderRealFiles::textLengthBoundHoldsEveryText()
+{
+    QFETCH(QString, file);
+    std::size_t texts = 0;
+    QStringList wrong;
+    try {
+        JetFileReader reader(file);
+        for (const JetFileReader::CatalogEntry& entry : reader.catalog()) {
+            if (entry.type != 1)
+                continue;
+            JetTable* table = reader.anyTable(entry.name);
+            const std::vector<JetColumn>& columns = table->columns();
+            table->readRows(0, table->rowCount(), [&](std::size_t row, const JetRow& values) {
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    if (columns[c].type != JetType::Text && columns[c].type != JetType::Memo)
+                        continue;
+                    QString text;
+                    const bool present = values.text(int(c), text);
+                    const std::size_t bound = values.textLengthBound(int(c));
+                    ++texts;
+                    if ((present ? std::size_t(text.size()) : 0) > bound)
+                        wrong << QStringLiteral("%1 row %2 column %3: %4 characters, bound %5")
+                                     .arg(entry.name)
+                                     .arg(row)
+                                     .arg(columns[c].name)
+                                     .arg(text.size())
+                                     .arg(bound);
+                }
+                return wrong.size() < 10;
+            });
+        }
+    } catch (const DataError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    QVERIFY(texts > 0);
 }
 
 void TestJetReaderRealFiles::savedQueries_data()

@@ -44,6 +44,9 @@ public:
     virtual bool text(int column, QString& out) const = 0;
     /// The same at the end of `out`; false (nothing appended) when the value is NULL.
     virtual bool appendText(int column, TextBuffer& out) const = 0;
+    /// At most how many characters text() gives for the column, without decoding it (see
+    /// JetValueReader::textLengthBound).
+    virtual std::size_t textLengthBound(int column) const = 0;
 
 protected:
     ~JetRow() = default;

@@ -34,6 +34,11 @@ public:
         return m_values.readText(m_columns[std::size_t(column)], m_cracker.row(), span(column), out);
     }
 
+    std::size_t textLengthBound(int column) const override
+    {
+        return m_values.textLengthBound(m_columns[std::size_t(column)], m_cracker.row(), span(column));
+    }
+
     bool appendText(int column, TextBuffer& out) const override
     {
         return m_values.appendText(m_columns[std::size_t(column)], m_cracker.row(), span(column), out);

@@ -157,6 +157,17 @@ void JetTextDecoder::decode(const std::uint8_t* data, std::size_t length, TextBu
     }
 }
 
+std::size_t JetTextDecoder::lengthBound(const std::uint8_t* data, std::size_t length) const
+{
+    // A code page gives no more characters than bytes; Jet 4 text has two bytes a character, or
+    // in the compressed form, after its marker, at least one.
+    if (m_jet3)
+        return length;
+    if (length >= 2 && data[0] == 0xFF && data[1] == 0xFE)
+        return length - 2;
+    return length / 2;
+}
+
 void JetTextDecoder::decodeUnicode(const std::uint8_t* data, std::size_t length, QString& out)
 {
     // No more characters than bytes.

@@ -25,6 +25,9 @@ public:
     /// The same at the end of `out`.
     void decode(const std::uint8_t* data, std::size_t length, TextBuffer& out) const;
 
+    /// The most characters that `length` stored bytes decode to, without decoding them.
+    std::size_t lengthBound(const std::uint8_t* data, std::size_t length) const;
+
     static QString decodeUnicode(const std::uint8_t* data, std::size_t length);
     static void decodeUnicode(const std::uint8_t* data, std::size_t length, QString& out);
 

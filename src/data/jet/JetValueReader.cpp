@@ -11,6 +11,7 @@
 #include "TextBuffer.h"
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <unordered_set>
 
@@ -108,6 +109,19 @@ bool JetValueReader::appendText(const JetColumn& column, const std::uint8_t* row
                                 TextBuffer& out) const
 {
     return readTextInto(column, row, span, out);
+}
+
+std::size_t JetValueReader::textLengthBound(const JetColumn& column, const std::uint8_t* row,
+                                            const JetValueSpan& span) const
+{
+    if (span.null || span.size == 0)
+        return 0;
+    const std::uint8_t* bytes = row + span.start;
+    if (column.type == JetType::Text)
+        return m_text.lengthBound(bytes, static_cast<std::size_t>(span.size));
+    if (column.type == JetType::Memo && longValueHeaderValid(bytes, span.size) && bytes[3] == Inline)
+        return m_text.lengthBound(bytes + LongValueHeader, JetBytes::u32(bytes) & 0x00FFFFFF);
+    return std::numeric_limits<std::size_t>::max();
 }
 
 template <class Out>

@@ -34,6 +34,12 @@ public:
     bool appendText(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
                     TextBuffer& out) const;
 
+    /// At most how many characters the text of a Text or Memo value has, from its stored bytes
+    /// alone: 0 for NULL. A memo kept outside the row counts as of any length, so that it is read
+    /// (and a damaged one reported) as before.
+    std::size_t textLengthBound(const JetColumn& column, const std::uint8_t* row,
+                                const JetValueSpan& span) const;
+
     /// The 12-byte header of a memo or OLE value in a row of `size` bytes describes a value
     /// that can be read (known storage kind, inline length within the row).
     static bool longValueHeaderValid(const std::uint8_t* slot, int size);

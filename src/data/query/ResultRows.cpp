@@ -141,7 +141,8 @@ void ResultRows::keptPiece(RecordPieces& pieces, std::size_t k, int row, std::si
 }
 
 void ResultRows::readTexts(int first, int end, std::span<const int> fields, TextForm form,
-                           const ValueFormatter& formatter, const RecordTextVisitor& visit)
+                           const ValueFormatter& formatter, std::size_t shortest,
+                           const RecordTextVisitor& visit)
 {
     if (end <= first)
         return;
@@ -171,6 +172,9 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
             const std::size_t f = std::size_t(fields[k]);
             if (sources[k] == Source::Kept)
                 keptPiece(pieces, k, resultRow, f, form, formatter);
+            else if (sources[k] == Source::Text && shortest > 0 &&
+                     row.textLengthBound(m_columns[f]) < shortest)
+                pieces.setDirect(k, {}); // too short for what the reader wants: not decoded
             else
                 rowPiece(pieces, k, row, f, sources[k], form, formatter);
         }

@@ -29,7 +29,8 @@ public:
     int rowCount() const override { return m_rowCount; }
     Value value(int row, int field) override;
     void readTexts(int first, int end, std::span<const int> fields, TextForm form,
-                   const ValueFormatter& formatter, const RecordTextVisitor& visit) override;
+                   const ValueFormatter& formatter, std::size_t shortest,
+                   const RecordTextVisitor& visit) override;
 
     /// The table row shown as result row `row`.
     std::size_t tableRow(int row) const { return m_rows ? (*m_rows)[std::size_t(row)] : std::size_t(row); }

@@ -5,7 +5,7 @@
 #include <vector>
 
 void ResultSet::readTexts(int first, int end, std::span<const int> fields, TextForm form,
-                          const ValueFormatter& formatter, const RecordTextVisitor& visit)
+                          const ValueFormatter& formatter, std::size_t, const RecordTextVisitor& visit)
 {
     std::vector<QString> texts(fields.size());
     std::vector<QStringView> views(fields.size());

@@ -22,9 +22,11 @@ public:
     /// be read there.
     virtual Value value(int row, int field) = 0;
     /// The texts of `fields` (in range) of the rows from `first` up to `end` (in range), one row
-    /// after another, formatted by `formatter`; see RecordTextVisitor. Throws DataError as value().
+    /// after another, formatted by `formatter`; see RecordTextVisitor. A text of fewer than
+    /// `shortest` characters may be handed out empty, unread. Throws DataError as value().
     virtual void readTexts(int first, int end, std::span<const int> fields, TextForm form,
-                           const ValueFormatter& formatter, const RecordTextVisitor& visit);
+                           const ValueFormatter& formatter, std::size_t shortest,
+                           const RecordTextVisitor& visit);
 
 protected:
     explicit ResultSet(std::vector<FieldDef> fields) : m_fields(std::move(fields)) {}
