@@ -168,7 +168,7 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
                 row.appendText(m_columns[f], chars);
                 break;
             case Source::Formatted:
-                appendText(chars, row.value(m_columns[f]), m_fields[f], form, formatter);
+                row.appendFormatted(m_columns[f], m_fields[f], form == TextForm::Display, formatter, chars);
                 break;
             }
             ends[k] = chars.size();

@@ -679,6 +679,32 @@ void ValueFormatter::appendText(TextBuffer& out, const Value& value, const Field
     out.commit(putText(out.reserve(textLength(value, def)), value, def));
 }
 
+void ValueFormatter::appendBoolean(TextBuffer& out, bool value) const
+{
+    out.append(value ? QStringView(u"True", 4) : QStringView(u"False", 5));
+}
+
+void ValueFormatter::appendNumber(TextBuffer& out, qint64 value) const
+{
+    out.commit(putNumber(out.reserve(NumberChars), value, 1));
+}
+
+void ValueFormatter::appendGeneral(TextBuffer& out, double value, const FieldDef& def) const
+{
+    out.commit(putGeneral(out.reserve(m_generalLength), value,
+                          isSinglePrecision(def) ? SinglePrecision : DoublePrecision));
+}
+
+void ValueFormatter::appendCurrency(TextBuffer& out, Currency value) const
+{
+    out.commit(putCurrency(out.reserve(m_currencyLength), value));
+}
+
+void ValueFormatter::appendDateTime(TextBuffer& out, OleDate value) const
+{
+    out.commit(putDateTime(out.reserve(std::max(m_dateTimeLength, m_generalLength)), value));
+}
+
 QString ValueFormatter::text(const Value& value, const FieldDef& def) const
 {
     if (const QString* s = std::get_if<QString>(&value); s && def.jetType != JetType::Numeric)
