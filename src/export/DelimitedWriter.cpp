@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -90,6 +91,8 @@ public:
             if (chunk(src + n - Chunk, end))
                 return end;
         }
+        if (n - i >= Chunk / 2 && chunk<Chunk / 2>(src + i, dst))
+            i += Chunk / 2;
 #endif
         while (i < n)
             i = put(src, n, i, dst);
@@ -100,21 +103,24 @@ private:
 #if defined(__SSE2__)
     static constexpr qsizetype Chunk = 8;
 
-    /// Encodes Chunk characters to `dst` and moves it past their bytes: those that are ASCII
-    /// written as they are at once, the others by the table. False, with nothing written, where
-    /// a character drops out (a line break) or lies beyond the table.
-    bool chunk(const char16_t* src, char*& dst) const
+    /// Encodes `Width` characters (Chunk or half as many) to `dst` and moves it past their bytes:
+    /// those that are ASCII written as they are at once, the others by the table. False, with
+    /// nothing written, where a character drops out (a line break) or lies beyond the table.
+    template <qsizetype Width = Chunk> bool chunk(const char16_t* src, char*& dst) const
     {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        static_assert(Width == Chunk || Width == Chunk / 2);
+        constexpr int Lanes = Width == Chunk ? 0xFFFF : 0xFF;
+        const __m128i chars = Width == Chunk ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(src))
+                                             : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
         const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(u'\n')),
                                             _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'\r')));
-        if (_mm_movemask_epi8(breaks) != 0)
+        if ((_mm_movemask_epi8(breaks) & Lanes) != 0)
             return false;
         const __m128i ascii =
             _mm_cmpeq_epi16(_mm_and_si128(chars, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
         const __m128i separator =
             _mm_cmpeq_epi16(chars, _mm_set1_epi16(short(static_cast<unsigned char>(m_separator))));
-        int other = ~_mm_movemask_epi8(_mm_andnot_si128(separator, ascii)) & 0xFFFF;
+        int other = ~_mm_movemask_epi8(_mm_andnot_si128(separator, ascii)) & Lanes;
         if (other != 0) {
             for (int m = other; m != 0; m &= m - 1) {
                 const char16_t u = src[std::countr_zero(unsigned(m)) / 2];
@@ -123,13 +129,19 @@ private:
                 m &= m - 1; // both bytes of a character are set
             }
         }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(chars, chars));
+        const __m128i bytes = _mm_packus_epi16(chars, chars);
+        if constexpr (Width == Chunk) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), bytes);
+        } else {
+            const int four = _mm_cvtsi128_si32(bytes);
+            std::memcpy(dst, &four, 4);
+        }
         for (; other != 0; other &= other - 1) {
             const int k = std::countr_zero(unsigned(other)) / 2;
             dst[k] = char(m_bytes[src[k]]);
             other &= other - 1;
         }
-        dst += Chunk;
+        dst += Width;
         return true;
     }
 #endif

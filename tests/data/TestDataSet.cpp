@@ -446,6 +446,36 @@ private slots:
         QVERIFY(!aside.isOpen());
     }
 
+    // Read in bulk in the file's order, the texts of every type (NULL, the extremes, currency in
+    // both forms, Single and Double precision, dates before the epoch and at its limits) are
+    // those read one value at a time, whatever fields are asked for in whatever order.
+    void readTextsOfEveryType()
+    {
+        Database db;
+        testfixture::open(db, u"jet_types"_s);
+        DataSet ds;
+        ds.setConnection(&db);
+        ds.setCommandText(u"SELECT * FROM Typy"_s);
+        ds.open();
+        std::vector<int> fields;
+        for (int f = ds.fieldCount() - 1; f >= 0; --f)
+            fields.push_back(f);
+        fields.push_back(fields.back());
+        for (const TextForm form : {TextForm::Value, TextForm::Display}) {
+            QStringList expected;
+            for (int row = 0; row < ds.recordCount(); ++row)
+                for (const int f : fields)
+                    expected << (form == TextForm::Display ? ds.displayTextAt(row, f) : ds.textAt(row, f));
+            QStringList read;
+            ds.readTexts(0, ds.recordCount(), fields, form, [&](int, std::span<const QStringView> texts) {
+                for (const QStringView text : texts)
+                    read << text.toString();
+                return true;
+            });
+            QCOMPARE(read, expected);
+        }
+    }
+
     // A sorted query's records lie all over the file: read in bulk (in batches, each read in the
     // order of the file's pages), their texts are those read one value at a time, in both forms,
     // whether read in one go or in steps, stopped early, or from another place.

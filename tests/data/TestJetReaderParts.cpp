@@ -91,6 +91,14 @@ void TestJetReaderParts::unicodeText_data()
     QTest::newRow("compressed run beyond sixteen") << "\xff\xfe" + alphabet << QString::fromLatin1(alphabet);
     QTest::newRow("compressed Latin-1 run beyond sixteen")
         << "\xff\xfe" + QByteArray(19, '\xe4') << QString(19, QChar(0xE4));
+    QTest::newRow("compressed run of seven")
+        << "\xff\xfe" + alphabet.left(7) << QString::fromLatin1(alphabet.left(7));
+    QTest::newRow("compressed run of eleven")
+        << "\xff\xfe" + alphabet.left(11) << QString::fromLatin1(alphabet.left(11));
+    QTest::newRow("short run after two-byte characters")
+        << "\xff\xfe" + alphabet.left(10) + hex("000d010c0100") + alphabet.left(3)
+        << QString::fromLatin1(alphabet.left(10)) + QStringLiteral("čČ") +
+               QString::fromLatin1(alphabet.left(3));
     QTest::newRow("two-byte characters within sixteen bytes")
         << "\xff\xfe" + alphabet.left(5) + hex("000d010c0100") + alphabet
         << QString::fromLatin1(alphabet.left(5)) + QStringLiteral("čČ") + QString::fromLatin1(alphabet);
@@ -114,7 +122,7 @@ void TestJetReaderParts::unicodeText()
     TextBuffer buffer;
     buffer.append(u"<");
     decoder.decode(bytes(stored), size, buffer);
-    QCOMPARE(buffer.view(1, buffer.size()), text);
+    QCOMPARE(buffer.view(0, buffer.size()), QLatin1Char('<') + text);
 }
 
 void TestJetReaderParts::eightBitText_data()

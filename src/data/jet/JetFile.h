@@ -4,6 +4,7 @@
 // and its tables with their rows in storage order. Used by the query engine; nothing above the
 // data layer includes this header.
 
+#include "FieldType.h"
 #include "TableCheck.h"
 #include "Value.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 class TextBuffer;
+class ValueFormatter;
 
 /// One column of a stored table, as its table definition describes it.
 struct JetColumn
@@ -47,6 +49,11 @@ public:
     /// At most how many characters text() gives for the column, without decoding it (see
     /// JetValueReader::textLengthBound).
     virtual std::size_t textLengthBound(int column) const = 0;
+    /// The text `formatter` makes of value(column) as the value of field `def` (the field value
+    /// text, or when `display` the text a data-bound edit shows) at the end of `out`, for the
+    /// common types straight from the stored bytes.
+    virtual void appendFormatted(int column, const FieldDef& def, bool display,
+                                 const ValueFormatter& formatter, TextBuffer& out) const = 0;
 
 protected:
     ~JetRow() = default;

@@ -44,6 +44,13 @@ public:
         return m_values.appendText(m_columns[std::size_t(column)], m_cracker.row(), span(column), out);
     }
 
+    void appendFormatted(int column, const FieldDef& def, bool display, const ValueFormatter& formatter,
+                         TextBuffer& out) const override
+    {
+        m_values.appendFormatted(m_columns[std::size_t(column)], m_cracker.row(), span(column), def, display,
+                                 formatter, out);
+    }
+
 private:
     // Inline, with its errors out of the way: it runs for every value, and a span handed back
     // through memory just written a byte at a time stalls the loads that read it.

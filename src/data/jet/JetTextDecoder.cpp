@@ -56,12 +56,15 @@ const char* iconvName(std::uint16_t codePage, bool& singleByte)
 constexpr char16_t Replacement = 0xFFFD;
 
 /// Widens the one-byte characters from data[i] up to the next zero byte (or the end of the
-/// `length` bytes) to `text`, moving both on. Sixteen at a time where as many bytes are left: the
-/// characters written beyond the run are overwritten next, and stay within the room for
-/// `length` characters, since the two bytes of the marker give none.
+/// `length` bytes) to `text`, moving both on. Sixteen (then eight) at a time where as many bytes
+/// are left: the characters written beyond the run are overwritten next, and stay within the
+/// room for `length` characters, since the two bytes of the marker give none. The last few as the
+/// eight bytes that end the text, where the run holds them all, written again over the
+/// characters before them.
 void widenRun(const std::uint8_t* data, std::size_t length, std::size_t& i, char16_t*& text)
 {
 #if defined(__SSE2__)
+    const std::size_t start = i;
     const __m128i zero = _mm_setzero_si128();
     while (length - i >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
@@ -73,6 +76,26 @@ void widenRun(const std::uint8_t* data, std::size_t length, std::size_t& i, char
         i += std::size_t(run);
         if (zeros)
             return;
+    }
+    if (length - i >= 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_unpacklo_epi8(bytes, zero));
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)) & 0xFF;
+        const int run = zeros ? std::countr_zero(unsigned(zeros)) : 8;
+        text += run;
+        i += std::size_t(run);
+        if (zeros)
+            return;
+    }
+    if (i < length && length - start >= 8) {
+        const std::size_t from = length - 8;
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + from));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)) & 0xFF) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(text - (i - from)), _mm_unpacklo_epi8(bytes, zero));
+            text += length - i;
+            i = length;
+            return;
+        }
     }
 #endif
     for (; i < length && data[i] != 0; ++i)

@@ -9,6 +9,7 @@
 #include "JetTableDef.h"
 #include "JetTextDecoder.h"
 #include "TextBuffer.h"
+#include "ValueFormatter.h"
 
 #include <cmath>
 #include <limits>
@@ -97,6 +98,60 @@ Value JetValueReader::read(const JetColumn& column, const std::uint8_t* row, con
         // Binary and the types this reader does not know: the stored bytes.
         return QByteArray(reinterpret_cast<const char*>(bytes), span.size);
     }
+}
+
+void JetValueReader::appendFormatted(const JetColumn& column, const std::uint8_t* row,
+                                     const JetValueSpan& span, const FieldDef& def, bool display,
+                                     const ValueFormatter& formatter, TextBuffer& out) const
+{
+    // As read() makes the value and the formatter its text.
+    if (column.type == JetType::Boolean) {
+        formatter.appendBoolean(out, !span.null);
+        return;
+    }
+    if (span.null)
+        return;
+    const std::uint8_t* bytes = row + span.start;
+    const int width = JetTableDef::naturalWidth(column.type);
+    if (width > 0 && span.size < width && !column.fixed)
+        return;
+    switch (column.type) {
+    case JetType::Byte:
+        formatter.appendNumber(out, bytes[0]);
+        return;
+    case JetType::Integer:
+        formatter.appendNumber(out, JetBytes::i16(bytes));
+        return;
+    case JetType::Long:
+    case 0x12:
+        formatter.appendNumber(out, JetBytes::i32(bytes));
+        return;
+    case 0x13:
+        formatter.appendNumber(out, JetBytes::i64(bytes));
+        return;
+    case JetType::Single:
+        formatter.appendGeneral(out, static_cast<double>(JetBytes::f32(bytes)), def);
+        return;
+    case JetType::Double:
+        formatter.appendGeneral(out, JetBytes::f64(bytes), def);
+        return;
+    case JetType::DateTime:
+        formatter.appendDateTime(out, OleDate{JetBytes::f64(bytes)});
+        return;
+    case JetType::Currency:
+        if (!display) {
+            formatter.appendCurrency(out, Currency{JetBytes::i64(bytes)});
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const Value value = read(column, row, span);
+    if (display)
+        formatter.appendDisplayText(out, value, def);
+    else
+        formatter.appendText(out, value, def);
 }
 
 bool JetValueReader::readText(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,

@@ -11,6 +11,8 @@
 
 class JetTextDecoder;
 class TextBuffer;
+class ValueFormatter;
+struct FieldDef;
 struct JetColumnLayout;
 struct JetFormat;
 struct JetValueSpan;
@@ -33,6 +35,12 @@ public:
     /// The same at the end of `out`; nothing appended when it is NULL.
     bool appendText(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
                     TextBuffer& out) const;
+    /// What `formatter` makes of read(column, row, span) as the value of field `def` (see
+    /// JetRow::appendFormatted) at the end of `out`: numbers, dates and Yes/No formatted from the
+    /// stored bytes, other values through read().
+    void appendFormatted(const JetColumn& column, const std::uint8_t* row, const JetValueSpan& span,
+                         const FieldDef& def, bool display, const ValueFormatter& formatter,
+                         TextBuffer& out) const;
 
     /// At most how many characters the text of a Text or Memo value has, from its stored bytes
     /// alone: 0 for NULL. A memo kept outside the row counts as of any length, so that it is read

@@ -117,7 +117,7 @@ void ResultRows::rowPiece(RecordPieces& pieces, std::size_t k, const JetRow& row
     if (source == Source::Text)
         row.appendText(m_columns[f], chars);
     else
-        appendText(chars, row.value(m_columns[f]), m_fields[f], form, formatter);
+        row.appendFormatted(m_columns[f], m_fields[f], form == TextForm::Display, formatter, chars);
     pieces.setWritten(k, from);
 }
 

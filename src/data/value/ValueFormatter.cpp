@@ -3,6 +3,7 @@
 #include "TextBuffer.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -48,11 +49,21 @@ char16_t* putNumber(char16_t* at, qint64 value, int minWidth)
 {
     // Through unsigned arithmetic so that the most negative number has a magnitude too.
     const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    if (value < 0)
+        *at++ = u'-';
+    if (magnitude < 100 && minWidth <= 2) {
+        // The parts of a date and a time, mostly.
+        if (magnitude >= 10 || minWidth == 2) {
+            *at++ = char16_t(DigitPairs[std::size_t(magnitude) * 2]);
+            *at++ = char16_t(DigitPairs[std::size_t(magnitude) * 2 + 1]);
+        } else {
+            *at++ = char16_t(u'0' + magnitude);
+        }
+        return at;
+    }
     int length = 1;
     for (quint64 rest = magnitude; rest >= 10; rest /= 10)
         ++length;
-    if (value < 0)
-        *at++ = u'-';
     for (int pad = std::min(minWidth, 24) - length; pad > 0; --pad)
         *at++ = u'0';
     digitsBefore(at + length, magnitude);
@@ -89,10 +100,10 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
 /// of that many significant digits, which is the correctly rounded result.
 bool roundProved(double value, int precision, quint64& digits, int& exponent)
 {
-    int binary = 0;
-    std::frexp(value, &binary); // value lies in [2^(binary - 1), 2^binary)
-    // floor((binary - 1) × log10(2)): the decimal exponent of value, or one less.
-    const int decimal = ((binary - 1) * 1233) >> 12;
+    // value lies in [2^binary, 2^(binary + 1)) (a subnormal value is far out of range below).
+    const int binary = int((std::bit_cast<quint64>(value) >> 52) & 0x7FF) - 1023;
+    // floor(binary × log10(2)): the decimal exponent of value, or one less.
+    const int decimal = (binary * 1233) >> 12;
     const double lowest = ExactPowersOfTen[precision - 1];
     const double limit = ExactPowersOfTen[precision];
     for (int k = precision - 1 - decimal, attempt = 0; attempt < 2; ++attempt, --k) {
@@ -102,7 +113,10 @@ bool roundProved(double value, int precision, quint64& digits, int& exponent)
         const double product = value * scale;
         if (product >= limit)
             continue; // one digit too many: the decimal exponent is one more
-        const double rounded = std::nearbyint(product);
+        // Rounded to a whole number (to even between two) by the addition's own rounding, below
+        // 2^52; from there on every double is whole.
+        constexpr double Whole = 0x1p52;
+        const double rounded = product < Whole ? (product + Whole) - Whole : product;
         if (rounded < lowest || rounded >= limit)
             return false;
         // The product's rounding error, exactly; then the distance of the exact product from the
@@ -663,6 +677,32 @@ void ValueFormatter::appendText(QString& out, const Value& value, const FieldDef
 void ValueFormatter::appendText(TextBuffer& out, const Value& value, const FieldDef& def) const
 {
     out.commit(putText(out.reserve(textLength(value, def)), value, def));
+}
+
+void ValueFormatter::appendBoolean(TextBuffer& out, bool value) const
+{
+    out.append(value ? QStringView(u"True", 4) : QStringView(u"False", 5));
+}
+
+void ValueFormatter::appendNumber(TextBuffer& out, qint64 value) const
+{
+    out.commit(putNumber(out.reserve(NumberChars), value, 1));
+}
+
+void ValueFormatter::appendGeneral(TextBuffer& out, double value, const FieldDef& def) const
+{
+    out.commit(putGeneral(out.reserve(m_generalLength), value,
+                          isSinglePrecision(def) ? SinglePrecision : DoublePrecision));
+}
+
+void ValueFormatter::appendCurrency(TextBuffer& out, Currency value) const
+{
+    out.commit(putCurrency(out.reserve(m_currencyLength), value));
+}
+
+void ValueFormatter::appendDateTime(TextBuffer& out, OleDate value) const
+{
+    out.commit(putDateTime(out.reserve(std::max(m_dateTimeLength, m_generalLength)), value));
 }
 
 QString ValueFormatter::text(const Value& value, const FieldDef& def) const

@@ -46,6 +46,14 @@ public:
     void appendText(QString& out, const Value& value, const FieldDef& def) const;
     void appendText(TextBuffer& out, const Value& value, const FieldDef& def) const;
 
+    /// The field value text of a value of one kind at the end of out, as appendText() writes it
+    /// for a Value holding it: a walk over stored rows formats their values without making one.
+    void appendBoolean(TextBuffer& out, bool value) const;
+    void appendNumber(TextBuffer& out, qint64 value) const;
+    void appendGeneral(TextBuffer& out, double value, const FieldDef& def) const;
+    void appendCurrency(TextBuffer& out, Currency value) const;
+    void appendDateTime(TextBuffer& out, OleDate value) const;
+
     /// The text a data-bound edit shows: as text(), currency in the locale's currency format.
     QString displayText(const Value& value, const FieldDef& def) const;
     void appendDisplayText(QString& out, const Value& value, const FieldDef& def) const;
