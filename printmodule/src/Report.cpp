@@ -9,6 +9,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -107,6 +109,7 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
         m_captionLines.push_back(wrapped(m_template.columns[column].caption, *m_bold,
                                          m_columnLeft[column + 1] - m_columnLeft[column], 2));
 
+    m_continued = u' ' + qs(texts.continued);
     m_pageFields = m_columnFields;
     m_pageFields.insert(m_pageFields.end(), m_groupFields.begin(), m_groupFields.end());
     m_layout = std::make_unique<ReportLayout>(data, m_groupFields, *m_geometry, 1);
@@ -183,7 +186,7 @@ void Report::readPageTexts(int firstItem, int endItem) const
     }
     m_pageFirstRow = first;
     m_pageTexts.clear();
-    m_pageChars.clear(); // keeps its room for the next page
+    m_pageCharsUsed = 0; // the room stays for the next page
     if (first < 0)
         return;
     const std::size_t perRow = m_pageFields.size();
@@ -199,13 +202,34 @@ void Report::readPageTexts(int firstItem, int endItem) const
 
 Report::TextSpan Report::keepPageText(QStringView text) const
 {
-    QString flat;
-    if (hasLineBreak(text)) {
-        flat = text.toString().simplified();
-        text = flat;
+    const auto length = std::size_t(text.size());
+    if (m_pageCharsUsed + length > m_pageChars.size())
+        m_pageChars.resize(std::max(m_pageCharsUsed + length, 2 * m_pageChars.size()));
+    // Copied four characters at a time, looking out for the control characters a line break is
+    // made of: a character below 14 makes its lane's top bit set in (w - 14 per lane) & ~w.
+    const char16_t* from = text.utf16();
+    char16_t* to = m_pageChars.data() + m_pageCharsUsed;
+    std::uint64_t control = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, from + i, sizeof w);
+        std::memcpy(to + i, &w, sizeof w);
+        control |= (w - 0x000e000e000e000eull) & ~w & 0x8000800080008000ull;
     }
-    const TextSpan span{m_pageChars.size(), std::size_t(text.size())};
-    m_pageChars.insert(m_pageChars.end(), text.utf16(), text.utf16() + text.size());
+    for (; i < length; ++i) {
+        to[i] = from[i];
+        control |= from[i] <= u'\r';
+    }
+    if (control != 0 && hasLineBreak(text)) {
+        const QString flat = text.toString().simplified();
+        std::copy(flat.utf16(), flat.utf16() + flat.size(), to);
+        const TextSpan span{m_pageCharsUsed, std::size_t(flat.size())};
+        m_pageCharsUsed += span.length;
+        return span;
+    }
+    const TextSpan span{m_pageCharsUsed, length};
+    m_pageCharsUsed += length;
     return span;
 }
 
@@ -266,10 +290,16 @@ void Report::paintGroupHeader(ReportCanvas& canvas, double y, int level, int row
     if (level == 0)
         canvas.fillRect(band.adjusted(0, g.groupHeight * 0.1, 0, -g.groupHeight * 0.1), GroupColour);
 
-    QString text = group.caption.isEmpty() ? QString() : group.caption + qs(": ");
+    // Put together in one string kept for it: no new one per header.
+    QString& text = m_groupText;
+    text.clear();
+    if (!group.caption.isEmpty()) {
+        text += group.caption;
+        text += QLatin1StringView(": ");
+    }
     text += pageText(row, m_columnFields.size() + std::size_t(level));
     if (continued)
-        text += u' ' + qs(m_texts.continued);
+        text += m_continued;
     m_group->draw(canvas, band.adjusted(g.cellPadding, 0, -g.cellPadding, 0), text, Qt::AlignLeft);
 }
 
