@@ -26,7 +26,8 @@ constexpr int InfoObject = 4;
 constexpr int FontsObject = 5; ///< the font dictionary, shared by the pages and the forms
 
 constexpr qsizetype FlushSize = 1 << 20;
-// Pages handed over for compression at a time: few enough to keep little in memory.
+// Pages handed over for compression at a time: few enough to keep little in memory, enough that
+// the threads seldom need to wait for each other.
 constexpr std::size_t BatchPages = 16;
 // Level 1 compresses page contents (a few operators repeated) nearly as well as the default
 // level at a fraction of the time.
