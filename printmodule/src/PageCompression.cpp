@@ -23,14 +23,15 @@ void PageCompression::compress(ContentDeflater& deflater, std::vector<Page>& bat
 std::vector<PageCompression::Page> PageCompression::exchange(std::vector<Page> next)
 {
     std::vector<Page> done;
+    bool started = false;
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_busy; });
         done = std::move(m_batch);
         m_batch = std::move(next);
-        m_busy = !m_batch.empty();
+        started = m_busy = !m_batch.empty();
     }
-    if (m_busy) {
+    if (started) {
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
         m_changed.notify_all();
