@@ -186,7 +186,7 @@ private:
     std::vector<std::unique_ptr<TextChars>> m_textChars; ///< of the fonts used
     const TextPainter* m_lastFont = nullptr;
     FontUse m_lastUse;
-    std::array<Step, 64> m_steps;
+    std::array<Step, 256> m_steps;
     std::vector<char> m_codes; ///< a text's codes as its literal string holds them
     std::vector<Form> m_forms;
     QByteArray m_pageEnd; ///< the page dictionary after its content's object number

@@ -92,6 +92,11 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
         left += m_geometry->contentWidth() * column.width / totalShare;
     }
     m_columnLeft.push_back(m_geometry->marginLeft + m_geometry->contentWidth());
+    for (std::size_t column = 0; column + 1 < m_columnLeft.size(); ++column) {
+        const double padding = m_geometry->cellPadding;
+        m_cellLeft.push_back(m_columnLeft[column] + padding);
+        m_cellWidth.push_back(m_columnLeft[column + 1] - m_columnLeft[column] - padding - padding);
+    }
 
     m_body = std::make_unique<TextPainter>(reportFont(m_geometry->bodyPixels, false));
     m_bold = std::make_unique<TextPainter>(reportFont(m_geometry->bodyPixels, true));
@@ -308,16 +313,19 @@ void Report::paintRecord(ReportCanvas& canvas, double y, int row) const
     const ReportGeometry& g = *m_geometry;
     if (row % 2 == 1)
         canvas.fillRect(QRectF(g.marginLeft, y, g.contentWidth(), g.rowHeight), StripeColour);
+    // Cells as the column's rectangle less the padding all round; on one line the texts of a
+    // record share their baseline.
+    const double top = y + g.cellPadding;
+    const double height = g.rowHeight - g.cellPadding - g.cellPadding;
+    const double baseline = m_body->centredBaseline(top, height);
     for (std::size_t column = 0; column < m_template.columns.size(); ++column) {
-        const TemplateColumn& definition = m_template.columns[column];
-        const QRectF cell =
-            QRectF(m_columnLeft[column], y, m_columnLeft[column + 1] - m_columnLeft[column], g.rowHeight)
-                .adjusted(g.cellPadding, g.cellPadding, -g.cellPadding, -g.cellPadding);
+        const Qt::Alignment alignment = m_template.columns[column].alignment;
         const QStringView text = pageText(row, column);
         if (m_template.rowLines <= 1)
-            m_body->draw(canvas, cell, text, definition.alignment);
+            m_body->drawAt(canvas, m_cellLeft[column], baseline, m_cellWidth[column], text, alignment);
         else
-            paintWrapped(canvas, cell, text, definition.alignment, *m_body, m_template.rowLines);
+            paintWrapped(canvas, QRectF(m_cellLeft[column], top, m_cellWidth[column], height), text,
+                         alignment, *m_body, m_template.rowLines);
     }
 }
 

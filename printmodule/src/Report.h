@@ -94,6 +94,8 @@ private:
     std::vector<HeaderLine> m_headerLines;
     std::vector<int> m_columnFields;
     std::vector<double> m_columnLeft; ///< and one more entry: the right edge of the last column
+    std::vector<double> m_cellLeft;   ///< a record's cells: the columns less their padding
+    std::vector<double> m_cellWidth;
     std::vector<int> m_groupFields;
     std::vector<int> m_pageFields; ///< the columns' fields, then the groups'
     mutable int m_pageFirstRow = -1;

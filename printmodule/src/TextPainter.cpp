@@ -33,8 +33,7 @@ bool TextPainter::fits(QStringView text, double width) const
 void TextPainter::draw(ReportCanvas& canvas, const QRectF& rect, QStringView text,
                        Qt::Alignment alignment) const
 {
-    const double baseline = rect.top() + (rect.height() - m_ascent - m_descent) / 2 + m_ascent;
-    drawAt(canvas, rect.left(), baseline, rect.width(), text, alignment);
+    drawAt(canvas, rect.left(), centredBaseline(rect.top(), rect.height()), rect.width(), text, alignment);
 }
 
 void TextPainter::drawAt(ReportCanvas& canvas, double left, double baseline, double width, QStringView text,

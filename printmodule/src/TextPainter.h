@@ -25,6 +25,11 @@ public:
     const QFont& font() const { return m_font; }
     const QFontMetricsF& metrics() const { return m_metrics; }
 
+    /// The baseline of a line vertically centred between top and top + height.
+    double centredBaseline(double top, double height) const
+    {
+        return top + (height - m_ascent - m_descent) / 2 + m_ascent;
+    }
     /// Draws text on one line inside rect (vertically centred), elided to its width.
     void draw(ReportCanvas& canvas, const QRectF& rect, QStringView text, Qt::Alignment alignment) const;
     /// Draws text on one line with its baseline at y, elided to the width.
