@@ -643,7 +643,7 @@ void PdfReportWriter::drawUncoded(const TextPainter& font, const FontUse& use, c
 {
     PdfFontFace& face = *m_faces[std::size_t(use.face)];
     for (const QChar c : text) {
-        if (face.code(c.unicode()) == PdfFontFace::NoGlyph) {
+        if (face.glyph(c.unicode()) == 0) {
             drawShaped(font, origin, text);
             return;
         }

@@ -7,13 +7,13 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSizeF>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-class PageCompression;
 class PdfFontFace;
 class StreamCompressor;
 class QDateTime;
