@@ -1,6 +1,5 @@
 #include "PdfReportWriter.h"
 
-#include "ContentDeflater.h"
 #include "PdfFontFace.h"
 #include "StreamCompressor.h"
 #include "TextPainter.h"
@@ -27,6 +26,9 @@ constexpr int InfoObject = 4;
 constexpr int FontsObject = 5; ///< the font dictionary, shared by the pages and the forms
 
 constexpr qsizetype FlushSize = 1 << 20;
+// Pages handed over for compression at a time: few enough to keep little in memory, enough that
+// the threads seldom need to wait for each other.
+constexpr std::size_t BatchPages = 16;
 // Level 1 compresses page contents (a few operators repeated) nearly as well as the default
 // level at a fraction of the time.
 constexpr int CompressionLevel = 1;
@@ -191,7 +193,7 @@ PdfReportWriter::PdfReportWriter(QIODevice& device, const QSizeF& pageUnits, con
       m_scale(std::min(pagePoints.width() / pageUnits.width(), pagePoints.height() / pageUnits.height())),
       m_paper(pagePoints), m_offsets(FontsObject, 0),
       m_compressor(std::make_unique<StreamCompressor>(CompressionLevel)),
-      m_deflater(std::make_unique<ContentDeflater>())
+      m_compression(std::make_unique<PageCompression>())
 {
     m_buffer.reserve(2 * FlushSize);
     std::string size;
@@ -266,16 +268,43 @@ void PdfReportWriter::beginPage()
 void PdfReportWriter::endPage()
 {
     endText();
-    const int content = newObject();
-    writePacked(content, m_deflater->compress(m_content.bytes()));
-    const int page = newObject();
-    m_pages.push_back(page);
-    beginObject(page);
-    write(m_pageEnd + QByteArray::number(content) + " 0 R >>\nendobj\n");
+    if (m_batchPages == m_batch.size())
+        m_batch.emplace_back();
+    PageCompression::Page& page = m_batch[m_batchPages++];
+    const QByteArrayView bytes = m_content.bytes();
+    page.content.assign(bytes.begin(), bytes.end());
+    page.contentObject = newObject();
+    page.pageObject = newObject();
+    m_pages.push_back(page.pageObject);
+    if (m_batchPages == BatchPages)
+        sendBatch();
+}
+
+void PdfReportWriter::sendBatch()
+{
+    m_batch.resize(m_batchPages);
+    std::vector<PageCompression::Page> done = m_compression->exchange(std::move(m_batch));
+    writePages(done);
+    m_batch = std::move(done);
+    m_batchPages = 0;
+}
+
+void PdfReportWriter::writePages(const std::vector<PageCompression::Page>& pages)
+{
+    for (const PageCompression::Page& page : pages) {
+        writePacked(page.contentObject, page.packed);
+        beginObject(page.pageObject);
+        write(m_pageEnd + QByteArray::number(page.contentObject) + " 0 R >>\nendobj\n");
+    }
 }
 
 bool PdfReportWriter::finish(const QString& title, const QString& creator, const QDateTime& created)
 {
+    m_batch.resize(m_batchPages);
+    writePages(m_compression->finish(std::move(m_batch)));
+    m_batch.clear();
+    m_batchPages = 0;
+
     QByteArray fonts;
     const StreamCompressor fontCompressor(FontCompressionLevel);
     for (std::size_t face = 0; face < m_faces.size(); ++face) {
@@ -466,7 +495,9 @@ const PdfReportWriter::FontUse& PdfReportWriter::otherFont(const TextPainter& fo
     auto found = m_fontUses.constFind(&font);
     if (found == m_fontUses.constEnd()) {
         const QRawFont raw = QRawFont::fromFont(font.font());
-        found = m_fontUses.insert(&font, FontUse{faceFor(raw), raw.pixelSize() * m_scale});
+        const int face = faceFor(raw);
+        m_textChars.push_back(std::make_unique<TextChars>());
+        found = m_fontUses.insert(&font, FontUse{face, raw.pixelSize() * m_scale, m_textChars.back().get()});
     }
     m_lastUse = *found;
     m_lastFont = &font;
@@ -566,12 +597,53 @@ void PdfReportWriter::drawText(const TextPainter& font, const QPointF& origin, Q
     m_content.setEnd(writeLiteral(out, ") Tj\n"));
 }
 
+bool PdfReportWriter::drawIfFits(const TextPainter& font, double left, double baseline, double width,
+                                 QStringView text, Qt::Alignment alignment)
+{
+    // What is not simple here (a character without a cached advance or without a plain code, a
+    // text that may not fit) is left to the painter, which comes back through drawText().
+    const FontUse& use = fontFor(font);
+    TextChars& chars = *use.chars;
+    if (m_codes.size() < std::size_t(text.size()))
+        m_codes.resize(std::size_t(text.size()));
+    char* codes = m_codes.data();
+    double textWidth = 0; // summed as TextPainter sums it
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= TextPainter::Cached)
+            return false;
+        TextChar& known = chars[u];
+        if (known.code < 0) {
+            static_assert(TextPainter::Cached <= PdfFontFace::Cached);
+            const float advance = font.advances()[u];
+            const qint16 code = m_faces[std::size_t(use.face)]->plainCodes()[u];
+            if (advance < 0 || code < 0)
+                return false;
+            known = {advance, code};
+        }
+        textWidth += known.advance;
+        *codes++ = char(known.code);
+    }
+    if (!TextPainter::estimateFits(textWidth, width))
+        return false;
+    const double x = TextPainter::alignedLeft(left, width, textWidth, alignment);
+    setFill(Black);
+    selectFont(2 * use.face, use.size);
+    placeText(hundredths(x * m_scale), hundredths(m_paper.height() - baseline * m_scale));
+    const auto length = std::size_t(codes - m_codes.data());
+    char* out = m_content.room(length + 6);
+    *out++ = '(';
+    std::memcpy(out, m_codes.data(), length);
+    m_content.setEnd(writeLiteral(out + length, ") Tj\n"));
+    return true;
+}
+
 void PdfReportWriter::drawUncoded(const TextPainter& font, const FontUse& use, const QPointF& origin,
                                   QStringView text)
 {
     PdfFontFace& face = *m_faces[std::size_t(use.face)];
     for (const QChar c : text) {
-        if (face.code(c.unicode()) == PdfFontFace::NoGlyph) {
+        if (face.glyph(c.unicode()) == 0) {
             drawShaped(font, origin, text);
             return;
         }

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "PageCompression.h"
 #include "ReportCanvas.h"
+#include "TextPainter.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QSizeF>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
-class ContentDeflater;
 class PdfFontFace;
 class StreamCompressor;
 class QDateTime;
@@ -49,15 +51,28 @@ public:
     void fillRect(const QRectF& rect, const QColor& colour) override;
     void drawLine(const QPointF& from, const QPointF& to, const QColor& colour, double width) override;
     void drawText(const TextPainter& font, const QPointF& origin, QStringView text) override;
+    /// Measures the text while it looks its codes up: one pass over its characters.
+    bool drawIfFits(const TextPainter& font, double left, double baseline, double width, QStringView text,
+                    Qt::Alignment alignment) override;
     /// The first time a key comes, what paint draws becomes a form of its own; every time, the
     /// page shows the form.
     void drawRepeated(int key, const std::function<void()>& paint) override;
 
 private:
+    /// What a character of a TextPainter's font is known to take here: its cached advance and
+    /// its plain code (PdfFontFace::plainCodes), both known once code is not negative.
+    struct TextChar
+    {
+        float advance = 0;
+        qint16 code = -1;
+    };
+    using TextChars = std::array<TextChar, TextPainter::Cached>;
+
     struct FontUse
     {
         int face = 0;
         double size = 0;
+        TextChars* chars = nullptr;
     };
 
     /// A page's content as it is written: room is made for the longest form of an operator, the
@@ -125,6 +140,9 @@ private:
     void writePacked(int object, const QByteArray& packed, qsizetype unpackedLength = -1,
                      const QByteArray& entries = QByteArray());
     void flush();
+    /// Hands the batch over for compression, and writes the one compressed before.
+    void sendBatch();
+    void writePages(const std::vector<PageCompression::Page>& pages);
     int faceFor(const QRawFont& font);
     /// Cells of one column follow each other in one font: the last one is looked up first.
     const FontUse& fontFor(const TextPainter& font)
@@ -160,12 +178,16 @@ private:
     std::vector<qint64> m_offsets; ///< of each object, from object 1
     std::vector<int> m_pages;
     std::unique_ptr<StreamCompressor> m_compressor; ///< forms, fonts' maps
-    std::unique_ptr<ContentDeflater> m_deflater;    ///< pages
+    std::unique_ptr<PageCompression> m_compression; ///< pages
+    std::vector<PageCompression::Page> m_batch;     ///< pages painted, to be compressed
+    std::size_t m_batchPages = 0;                   ///< of m_batch, the rest kept for their room
     std::vector<std::unique_ptr<PdfFontFace>> m_faces;
     QHash<const TextPainter*, FontUse> m_fontUses;
+    std::vector<std::unique_ptr<TextChars>> m_textChars; ///< of the fonts used
     const TextPainter* m_lastFont = nullptr;
     FontUse m_lastUse;
-    std::array<Step, 64> m_steps;
+    std::array<Step, 256> m_steps;
+    std::vector<char> m_codes; ///< a text's codes as its literal string holds them
     std::vector<Form> m_forms;
     QByteArray m_pageEnd; ///< the page dictionary after its content's object number
 

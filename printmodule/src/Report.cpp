@@ -9,6 +9,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -90,6 +92,11 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
         left += m_geometry->contentWidth() * column.width / totalShare;
     }
     m_columnLeft.push_back(m_geometry->marginLeft + m_geometry->contentWidth());
+    for (std::size_t column = 0; column + 1 < m_columnLeft.size(); ++column) {
+        const double padding = m_geometry->cellPadding;
+        m_cellLeft.push_back(m_columnLeft[column] + padding);
+        m_cellWidth.push_back(m_columnLeft[column + 1] - m_columnLeft[column] - padding - padding);
+    }
 
     m_body = std::make_unique<TextPainter>(reportFont(m_geometry->bodyPixels, false));
     m_bold = std::make_unique<TextPainter>(reportFont(m_geometry->bodyPixels, true));
@@ -107,6 +114,7 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
         m_captionLines.push_back(wrapped(m_template.columns[column].caption, *m_bold,
                                          m_columnLeft[column + 1] - m_columnLeft[column], 2));
 
+    m_continued = u' ' + qs(texts.continued);
     m_pageFields = m_columnFields;
     m_pageFields.insert(m_pageFields.end(), m_groupFields.begin(), m_groupFields.end());
     m_layout = std::make_unique<ReportLayout>(data, m_groupFields, *m_geometry, 1);
@@ -183,7 +191,7 @@ void Report::readPageTexts(int firstItem, int endItem) const
     }
     m_pageFirstRow = first;
     m_pageTexts.clear();
-    m_pageChars.clear(); // keeps its room for the next page
+    m_pageCharsUsed = 0; // the room stays for the next page
     if (first < 0)
         return;
     const std::size_t perRow = m_pageFields.size();
@@ -199,13 +207,34 @@ void Report::readPageTexts(int firstItem, int endItem) const
 
 Report::TextSpan Report::keepPageText(QStringView text) const
 {
-    QString flat;
-    if (hasLineBreak(text)) {
-        flat = text.toString().simplified();
-        text = flat;
+    const auto length = std::size_t(text.size());
+    if (m_pageCharsUsed + length > m_pageChars.size())
+        m_pageChars.resize(std::max(m_pageCharsUsed + length, 2 * m_pageChars.size()));
+    // Copied four characters at a time, looking out for the control characters a line break is
+    // made of: a character below 14 makes its lane's top bit set in (w - 14 per lane) & ~w.
+    const char16_t* from = text.utf16();
+    char16_t* to = m_pageChars.data() + m_pageCharsUsed;
+    std::uint64_t control = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, from + i, sizeof w);
+        std::memcpy(to + i, &w, sizeof w);
+        control |= (w - 0x000e000e000e000eull) & ~w & 0x8000800080008000ull;
     }
-    const TextSpan span{m_pageChars.size(), std::size_t(text.size())};
-    m_pageChars.insert(m_pageChars.end(), text.utf16(), text.utf16() + text.size());
+    for (; i < length; ++i) {
+        to[i] = from[i];
+        control |= from[i] <= u'\r';
+    }
+    if (control != 0 && hasLineBreak(text)) {
+        const QString flat = text.toString().simplified();
+        std::copy(flat.utf16(), flat.utf16() + flat.size(), to);
+        const TextSpan span{m_pageCharsUsed, std::size_t(flat.size())};
+        m_pageCharsUsed += span.length;
+        return span;
+    }
+    const TextSpan span{m_pageCharsUsed, length};
+    m_pageCharsUsed += length;
     return span;
 }
 
@@ -266,10 +295,16 @@ void Report::paintGroupHeader(ReportCanvas& canvas, double y, int level, int row
     if (level == 0)
         canvas.fillRect(band.adjusted(0, g.groupHeight * 0.1, 0, -g.groupHeight * 0.1), GroupColour);
 
-    QString text = group.caption.isEmpty() ? QString() : group.caption + qs(": ");
+    // Put together in one string kept for it: no new one per header.
+    QString& text = m_groupText;
+    text.clear();
+    if (!group.caption.isEmpty()) {
+        text += group.caption;
+        text += QLatin1StringView(": ");
+    }
     text += pageText(row, m_columnFields.size() + std::size_t(level));
     if (continued)
-        text += u' ' + qs(m_texts.continued);
+        text += m_continued;
     m_group->draw(canvas, band.adjusted(g.cellPadding, 0, -g.cellPadding, 0), text, Qt::AlignLeft);
 }
 
@@ -278,16 +313,19 @@ void Report::paintRecord(ReportCanvas& canvas, double y, int row) const
     const ReportGeometry& g = *m_geometry;
     if (row % 2 == 1)
         canvas.fillRect(QRectF(g.marginLeft, y, g.contentWidth(), g.rowHeight), StripeColour);
+    // Cells as the column's rectangle less the padding all round; on one line the texts of a
+    // record share their baseline.
+    const double top = y + g.cellPadding;
+    const double height = g.rowHeight - g.cellPadding - g.cellPadding;
+    const double baseline = m_body->centredBaseline(top, height);
     for (std::size_t column = 0; column < m_template.columns.size(); ++column) {
-        const TemplateColumn& definition = m_template.columns[column];
-        const QRectF cell =
-            QRectF(m_columnLeft[column], y, m_columnLeft[column + 1] - m_columnLeft[column], g.rowHeight)
-                .adjusted(g.cellPadding, g.cellPadding, -g.cellPadding, -g.cellPadding);
+        const Qt::Alignment alignment = m_template.columns[column].alignment;
         const QStringView text = pageText(row, column);
         if (m_template.rowLines <= 1)
-            m_body->draw(canvas, cell, text, definition.alignment);
+            m_body->drawAt(canvas, m_cellLeft[column], baseline, m_cellWidth[column], text, alignment);
         else
-            paintWrapped(canvas, cell, text, definition.alignment, *m_body, m_template.rowLines);
+            paintWrapped(canvas, QRectF(m_cellLeft[column], top, m_cellWidth[column], height), text,
+                         alignment, *m_body, m_template.rowLines);
     }
 }
 

@@ -94,10 +94,15 @@ private:
     std::vector<HeaderLine> m_headerLines;
     std::vector<int> m_columnFields;
     std::vector<double> m_columnLeft; ///< and one more entry: the right edge of the last column
+    std::vector<double> m_cellLeft;   ///< a record's cells: the columns less their padding
+    std::vector<double> m_cellWidth;
     std::vector<int> m_groupFields;
     std::vector<int> m_pageFields; ///< the columns' fields, then the groups'
     mutable int m_pageFirstRow = -1;
     mutable std::vector<char16_t> m_pageChars; ///< the texts of the page's records, one after another
+    mutable std::size_t m_pageCharsUsed = 0;   ///< of m_pageChars, the rest is room
+    mutable QString m_groupText;               ///< a group header's text as it is put together
+    QString m_continued;                       ///< after the text of a group continued from the page before
     mutable std::vector<TextSpan> m_pageTexts; ///< per record of the page, its m_pageFields' texts
     double m_labelWidth = 0;
     std::vector<std::vector<QString>> m_captionLines;

@@ -158,7 +158,7 @@ private:
 
 } // namespace
 
-QStringView TemplateColumn::printed(QStringView text) const
+QStringView TemplateColumn::replaced(QStringView text) const
 {
     for (const auto& [from, to] : values) {
         if (from == text)

@@ -18,7 +18,10 @@ struct TemplateColumn
     std::vector<std::pair<QString, QString>> values;
 
     /// The text as printed: its replacement, or the text itself.
-    QStringView printed(QStringView text) const;
+    QStringView printed(QStringView text) const { return values.empty() ? text : replaced(text); }
+
+private:
+    QStringView replaced(QStringView text) const;
 };
 
 /// A level of grouping: a header line each time the field's value changes.

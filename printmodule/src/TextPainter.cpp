@@ -4,14 +4,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Kerning can make a shaped text a little wider or narrower than the sum of its advances; texts
-// this close to the edge are measured exactly.
-constexpr double EstimateMargin = 0.97;
-
-} // namespace
-
 TextPainter::TextPainter(const QFont& font)
     : m_font(font), m_metrics(font), m_ascent(m_metrics.ascent()), m_descent(m_metrics.descent())
 {
@@ -35,25 +27,23 @@ double TextPainter::estimatedWidth(QStringView text) const
 
 bool TextPainter::fits(QStringView text, double width) const
 {
-    const double estimate = estimatedWidth(text);
-    return estimate >= 0 && estimate <= width * EstimateMargin;
+    return estimateFits(estimatedWidth(text), width);
 }
 
 void TextPainter::draw(ReportCanvas& canvas, const QRectF& rect, QStringView text,
                        Qt::Alignment alignment) const
 {
-    const double baseline = rect.top() + (rect.height() - m_ascent - m_descent) / 2 + m_ascent;
-    drawAt(canvas, rect.left(), baseline, rect.width(), text, alignment);
+    drawAt(canvas, rect.left(), centredBaseline(rect.top(), rect.height()), rect.width(), text, alignment);
 }
 
 void TextPainter::drawAt(ReportCanvas& canvas, double left, double baseline, double width, QStringView text,
                          Qt::Alignment alignment) const
 {
-    if (text.isEmpty() || width <= 0)
+    if (text.isEmpty() || width <= 0 || canvas.drawIfFits(*this, left, baseline, width, text, alignment))
         return;
     QStringView shown = text;
     double shownWidth = estimatedWidth(text);
-    if (shownWidth < 0 || shownWidth > width * EstimateMargin) {
+    if (!estimateFits(shownWidth, width)) {
         auto found = m_shortened.find(std::pair<QStringView, double>(text, width));
         if (found == m_shortened.end()) {
             if (qsizetype(m_shortened.size()) >= ShortenedKept)
@@ -70,10 +60,5 @@ void TextPainter::drawAt(ReportCanvas& canvas, double left, double baseline, dou
         if (shown.isEmpty())
             return;
     }
-    double x = left;
-    if (alignment & Qt::AlignHCenter)
-        x += (width - shownWidth) / 2;
-    else if (alignment & Qt::AlignRight)
-        x += width - shownWidth;
-    canvas.drawText(*this, QPointF(x, baseline), shown);
+    canvas.drawText(*this, QPointF(alignedLeft(left, width, shownWidth, alignment), baseline), shown);
 }

@@ -25,6 +25,11 @@ public:
     const QFont& font() const { return m_font; }
     const QFontMetricsF& metrics() const { return m_metrics; }
 
+    /// The baseline of a line vertically centred between top and top + height.
+    double centredBaseline(double top, double height) const
+    {
+        return top + (height - m_ascent - m_descent) / 2 + m_ascent;
+    }
     /// Draws text on one line inside rect (vertically centred), elided to its width.
     void draw(ReportCanvas& canvas, const QRectF& rect, QStringView text, Qt::Alignment alignment) const;
     /// Draws text on one line with its baseline at y, elided to the width.
@@ -35,7 +40,31 @@ public:
     /// when it cannot be judged that way.
     bool fits(QStringView text, double width) const;
 
+    /// Characters below this have their advance cached.
+    static constexpr std::size_t Cached = 0x250;
+    /// The cached advance of each character below Cached, negative where none is cached yet. A
+    /// canvas that measures texts itself (ReportCanvas::drawIfFits) reads it.
+    const float* advances() const { return m_advances.data(); }
+    /// Whether a text of the estimated width (a sum of advances) surely fits in width.
+    static bool estimateFits(double estimate, double width)
+    {
+        return estimate >= 0 && estimate <= width * EstimateMargin;
+    }
+    /// Where a text of textWidth starts in width from left, aligned.
+    static double alignedLeft(double left, double width, double textWidth, Qt::Alignment alignment)
+    {
+        if (alignment & Qt::AlignHCenter)
+            return left + (width - textWidth) / 2;
+        if (alignment & Qt::AlignRight)
+            return left + (width - textWidth);
+        return left;
+    }
+
 private:
+    // Kerning can make a shaped text a little wider or narrower than the sum of its advances;
+    // texts this close to the edge are measured exactly.
+    static constexpr double EstimateMargin = 0.97;
+
     /// The width from cached advances, or -1 when a character is outside the cache.
     double estimatedWidth(QStringView text) const;
 
@@ -67,7 +96,6 @@ private:
         }
     };
 
-    static constexpr std::size_t Cached = 0x250;
     static constexpr qsizetype ShortenedKept = 4096;
     QFont m_font;
     QFontMetricsF m_metrics;

@@ -32,15 +32,46 @@ constexpr int PageWidthPixels = 2339;
 const QString Pangram =
     u"Kŕdeľ šťastných ďatľov učí pri ústí Váhu mĺkveho koňa obhrýzať kôru a žrať čerstvé mäso."_s;
 
-/// A data set of the template's fields whose every text is full of diacritics, in capitals too.
+/// Letters of Latin Extended-A, Greek and Cyrillic, and the ASCII signs a literal string in a PDF
+/// escapes: with the diacritics, far more than the 256 one-byte codes of a font.
+QString manyLetters()
+{
+    QString letters = u"()\\"_s;
+    for (char16_t c = 0x100; c < 0x180; ++c)
+        letters += QChar(c);
+    for (char16_t c = 0x391; c <= 0x3c9; ++c) {
+        if (c != 0x3a2)
+            letters += QChar(c);
+    }
+    for (char16_t c = 0x410; c < 0x450; ++c)
+        letters += QChar(c);
+    return letters;
+}
+
+/// A data set of the template's fields whose every text is full of diacritics, in capitals too;
+/// or, with many letters, each text five letters of manyLetters(), all of them on the page.
 class DiacriticsData : public Tp07DataSet
 {
 public:
-    DiacriticsData()
+    explicit DiacriticsData(bool many = false)
         : m_fields{u"Budova"_s,      u"Mistnost"_s,        u"Nazev"_s,           u"Typ"_s,
                    u"Vyrobce"_s,     u"InventarniCislo"_s, u"VyrobniCislo"_s,    u"RokVyroby"_s,
                    u"DatumRevize"_s, u"TerminPristiRev"_s, u"CelkoveHodnoceni"_s}
     {
+        if (many) {
+            const QString letters = manyLetters();
+            qsizetype next = 0;
+            for (int row = 0; row < 24; ++row) {
+                QStringList record;
+                for (int field = 0; field < int(m_fields.size()); ++field) {
+                    record << (field < 2 ? u"Sieň"_s : letters.mid(next % letters.size(), 5));
+                    if (field >= 2)
+                        next += 5;
+                }
+                m_rows.push_back(record);
+            }
+            return;
+        }
         const QStringList words = Pangram.split(u' ');
         for (int row = 0; row < 24; ++row) {
             QStringList record;
@@ -90,6 +121,7 @@ int renderPages(const QString& folder)
         return 2;
     }
     DiacriticsData data;
+    DiacriticsData many(true);
     const QByteArray templatePath = QStringLiteral(KONTROLNIK_BIN_DIR "/Ses_SK/Sestava01.fr3").toUtf8();
     const QByteArray title = Pangram.left(40).toUtf8();
     const QByteArray parameters = (u"DatumExportuDatabaze|5.3.2024 09:30|MajitelSpotrebicu|Ústav "
@@ -104,11 +136,19 @@ int renderPages(const QString& folder)
             return 3;
         }
     }
-    const QByteArray png = (folder + u"/preview.png"_s).toUtf8();
-    if (page(templatePath.constData(), title.constData(), parameters.constData(), 2, &data, 1,
-             PageWidthPixels, png.constData(), error, sizeof error) != Tp07Result::Ok) {
-        std::fprintf(stderr, "StranaDoObrazku: %s\n", error);
-        return 4;
+    const QByteArray manyPath = (folder + u"/many.pdf"_s).toUtf8();
+    if (pdf(templatePath.constData(), title.constData(), parameters.constData(), 2, &many,
+            manyPath.constData(), error, sizeof error) != Tp07Result::Ok) {
+        std::fprintf(stderr, "SestavaDoPdf: %s\n", error);
+        return 3;
+    }
+    for (const auto& [set, file] : {std::pair{&data, "/preview.png"}, std::pair{&many, "/many.png"}}) {
+        const QByteArray png = (folder + QString::fromLatin1(file)).toUtf8();
+        if (page(templatePath.constData(), title.constData(), parameters.constData(), 2, set, 1,
+                 PageWidthPixels, png.constData(), error, sizeof error) != Tp07Result::Ok) {
+            std::fprintf(stderr, "StranaDoObrazku: %s\n", error);
+            return 4;
+        }
     }
     return 0;
 }
@@ -211,7 +251,7 @@ class TestPrintModulePages : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char* tool : {"pdftoppm", "pdffonts", "pdfinfo"})
+        for (const char* tool : {"pdftoppm", "pdffonts", "pdfinfo", "pdftotext"})
             QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
                      "poppler-utils are needed");
         QVERIFY(m_dir.isValid());
@@ -273,20 +313,40 @@ private slots:
         const QString info = run(u"pdfinfo"_s, {pdf});
         QVERIFY2(info.contains(u"Producer:"_s) == throughQt, qPrintable(info));
 
-        // Rasterised to the size of the preview's picture.
-        const QImage preview(folder + u"/preview.png"_s);
-        QVERIFY(!preview.isNull());
-        run(u"pdftoppm"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-gray"_s, u"-png"_s, u"-singlefile"_s,
-                            u"-scale-to-x"_s, QString::number(preview.width()), u"-scale-to-y"_s,
-                            QString::number(preview.height()), pdf, folder + u"/pdf"_s});
-        const QImage page(folder + u"/pdf.png"_s);
-        QVERIFY(!page.isNull());
-        QCOMPARE(page.size(), preview.size());
+        // Rasterised to the size of the preview's picture: the pangram's page, and the page of
+        // more letters than one-byte codes.
+        for (const auto& [file, picture] :
+             {std::pair{pdf, u"/preview.png"_s}, std::pair{folder + u"/many.pdf"_s, u"/many.png"_s}}) {
+            const QImage preview(folder + picture);
+            QVERIFY(!preview.isNull());
+            run(u"pdftoppm"_s, {u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-gray"_s, u"-png"_s, u"-singlefile"_s,
+                                u"-scale-to-x"_s, QString::number(preview.width()), u"-scale-to-y"_s,
+                                QString::number(preview.height()), file, folder + u"/pdf"_s});
+            const QImage page(folder + u"/pdf.png"_s);
+            QVERIFY(!page.isNull());
+            QCOMPARE(page.size(), preview.size());
 
-        const Difference difference = compare(preview, page);
-        QVERIFY2(difference.dark > 100000, qPrintable(QString::number(difference.dark)));
-        QVERIFY2(difference.share() < 0.002,
-                 qPrintable(u"%1 of %2 dark pixels differ"_s.arg(difference.unmatched).arg(difference.dark)));
+            const Difference difference = compare(preview, page);
+            QVERIFY2(difference.dark > 50000, qPrintable(QString::number(difference.dark)));
+            QVERIFY2(difference.share() < 0.002, qPrintable(u"%1: %2 of %3 dark pixels differ"_s.arg(picture)
+                                                                .arg(difference.unmatched)
+                                                                .arg(difference.dark)));
+        }
+        // Every one of the many letters comes out of the PDF as text again; the signs a string
+        // escapes (nowhere else on the page) as often as the records hold them.
+        const QString many =
+            run(u"pdftotext"_s, {folder + u"/many.pdf"_s, u"-"_s}).remove(u'\n').remove(u' ');
+        const DiacriticsData records(true);
+        for (const QChar sign : u"()\\"_s) {
+            qsizetype held = 0;
+            for (int row = 0; row < records.recordCount(); ++row)
+                for (int field = 0; field < records.fieldCount(); ++field)
+                    held += records.text(row, field).count(sign);
+            QCOMPARE(many.count(sign), held);
+        }
+        for (const QChar letter : manyLetters())
+            QVERIFY2(many.contains(letter),
+                     qPrintable(QString(letter) + u" missing from "_s + many.left(300)));
 
         // Dated by the program's clock (the child pins it), with an identifier, the same bytes twice.
         QFile first(pdf), second(folder + u"/again.pdf"_s);

@@ -378,6 +378,8 @@ private slots:
         QTest::newRow("a sign from a fallback font") << u"Ohrievač ☃ 2 kW"_s << u"Ohrievač ☃ 2 kW"_s;
         QTest::newRow("shortened with an ellipsis") << QString(200, u'Ž') << u"ŽŽŽŽŽŽŽŽ…"_s;
         QTest::newRow("a character no font has") << u"Pec \uE000 X"_s << u"Pec"_s;
+        QTest::newRow("a value on three lines") << u"Kábel\r\nvymenený\nnový"_s << u"Kábel vymenený nový"_s;
+        QTest::newRow("signs a PDF string escapes") << u"Pec (2 kW) \\ A"_s << u"Pec (2 kW) \\ A"_s;
     }
 
     // Texts with characters outside the report's font come out in the PDF as text that can be
@@ -508,6 +510,11 @@ private slots:
             const QString footer = QStringLiteral("Strana %1 z %2").arg(page).arg(pdf.pages);
             QVERIFY2(pdf.text.contains(footer), qPrintable(footer));
         }
+        // What every page repeats (drawn once and shown on each page) is on every page.
+        for (const QString& repeated :
+             {u"Celkový prehľad spotrebičov"_s, u"Revíziu vykonal: ELEKTRO Žilina s.r.o."_s,
+              u"Inventárne číslo"_s, u"Vytlačené: "_s})
+            QVERIFY2(pdf.text.count(repeated) == pdf.pages, qPrintable(repeated));
         QVERIFY(!pdf.text.contains(QStringLiteral("Strana %1 z").arg(pdf.pages + 1)));
         QVERIFY(pdf.text.contains(QStringLiteral("Počet záznamov: 1500")));
 

@@ -4,6 +4,7 @@
 #include "ContentDeflater.h"
 #include "ModuleError.h"
 #include "ModuleTexts.h"
+#include "PageCompression.h"
 #include "ReportGeometry.h"
 #include "ReportLayout.h"
 #include "ReportParameters.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -424,6 +426,41 @@ private slots:
             QVERIFY2(inflated(packed, streams[i].size()) == streams[i], qPrintable(QString::number(i)));
             QVERIFY2(second.compress(streams[i]) == packed, qPrintable(QString::number(i)));
         }
+    }
+
+    // Pages compressed aside in batches come back in order, as one deflater compresses them one
+    // after another; one left with a batch in hand when it goes waits for it.
+    void pagesCompressedAside()
+    {
+        const auto batch = [](int first, int count) {
+            std::vector<PageCompression::Page> pages(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                const QByteArray content = pageLike(10 + (first + i) % 5, quint32(first + i));
+                pages[std::size_t(i)].content.assign(content.begin(), content.end());
+                pages[std::size_t(i)].pageObject = first + i;
+            }
+            return pages;
+        };
+        ContentDeflater alone;
+        std::vector<QByteArray> expected;
+        for (int i = 0; i < 40; ++i)
+            expected.push_back(alone.compress(pageLike(10 + i % 5, quint32(i))));
+
+        PageCompression aside;
+        std::vector<PageCompression::Page> back = aside.exchange(batch(0, 16));
+        QVERIFY(back.empty());
+        back = aside.exchange(batch(16, 16));
+        std::vector<PageCompression::Page> rest = aside.finish(batch(32, 8));
+        back.insert(back.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+        QCOMPARE(back.size(), expected.size());
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            QCOMPARE(back[i].pageObject, int(i));
+            QVERIFY2(back[i].packed == expected[i], qPrintable(QString::number(i)));
+        }
+
+        auto left = std::make_unique<PageCompression>();
+        QVERIFY(left->exchange(batch(0, 16)).empty());
+        left.reset();
     }
 
     void layoutInSteps()
