@@ -83,21 +83,14 @@ private:
     void keptPiece(RecordPieces& pieces, std::size_t k, int row, std::size_t f, TextForm form,
                    const ValueFormatter& formatter) const;
 
-    /// Texts of rows read out of storage order: a batch of the rows in result order, read from the
-    /// file in storage order (each page once), its texts kept compactly until they are handed out
-    /// in result order. While a batch is handed out, the next one is read in slices, so that it is
-    /// ready when the reading reaches it and no request waits for a whole batch; the first batch is
-    /// small, the next ones as large as a memory budget allows.
     /// Bytes written straight into memory with room for them: a batch's texts go in a few at a
     /// time, millions of them.
     class Bytes
     {
     public:
         std::size_t size() const { return m_size; }
-        std::size_t capacity() const { return m_capacity; }
         const char* data() const { return m_data.get(); }
         char operator[](std::size_t at) const { return m_data[at]; }
-        void clear() { m_size = 0; }
         /// Room for at least `length` more bytes, at the end.
         char* room(std::size_t length)
         {
@@ -118,6 +111,11 @@ private:
         std::size_t m_capacity = 0;
     };
 
+    /// Texts of rows read out of storage order: a batch of the rows in result order, read from the
+    /// file in storage order (each page once), its texts kept compactly until they are handed out
+    /// in result order. While a batch is handed out, the next one is read in slices, so that it is
+    /// ready when the reading reaches it and no request waits for a whole batch; the first batch is
+    /// small, the next ones as large as a memory budget allows.
     struct TextBatch
     {
         int first = 0;
