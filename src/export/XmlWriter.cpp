@@ -266,12 +266,15 @@ private:
     qsizetype m_size;
 };
 
-/// The bytes that frame one field's value, built once per export.
+/// The tags of one field as a record has them, built once per export: what comes before its
+/// value (its opening tag, or its empty-element tag for a blank value), with the closing tag of
+/// the field before it where that one had a value, and at the first field the record's tag.
 struct FieldTags
 {
-    Padded open;  ///< "    <Name>"
-    Padded close; ///< "</Name>" CR LF
-    Padded empty; ///< "    <Name/>" CR LF
+    Padded open;            ///< "    <Name>"
+    Padded openAfterValue;  ///< "</Previous>" CR LF "    <Name>"
+    Padded empty;           ///< "    <Name/>" CR LF
+    Padded emptyAfterValue; ///< "</Previous>" CR LF "    <Name/>" CR LF
 };
 
 void append(OutputBuffer& out, const QByteArray& bytes)
@@ -319,17 +322,25 @@ bool XmlWriter::write(QIODevice& device)
         return false;
 
     const int fieldCount = m_dataSet.fieldCount();
+    const QByteArray recordStart = "  <zaznam>\r\n";
+    const QByteArray recordEnd = "  </zaznam>\r\n";
     std::vector<FieldTags> tags;
     tags.reserve(fieldCount);
+    // The bytes of a record other than its values' texts, at most, and a block for the last tag.
+    qsizetype recordTags = recordStart.size() + recordEnd.size() + Padded::Block;
+    QByteArray close; // of the field before
     for (int f = 0; f < fieldCount; ++f) {
         const QByteArray name = m_dataSet.fieldDef(f).name.toUtf8();
+        const QByteArray start = f == 0 ? recordStart : QByteArray();
+        const QByteArray open = "    <" + name + '>';
+        const QByteArray empty = "    <" + name + "/>\r\n";
         tags.push_back(
-            {Padded("    <" + name + '>'), Padded("</" + name + ">\r\n"), Padded("    <" + name + "/>\r\n")});
+            {Padded(start + open), Padded(close + open), Padded(start + empty), Padded(close + empty)});
+        close = "</" + name + ">\r\n";
+        recordTags += std::max(open.size() + close.size(), empty.size());
     }
-    // The bytes of a record other than its values' texts, at most, and a block for the last tag.
-    qsizetype recordTags = qsizetype(sizeof "  <zaznam>\r\n  </zaznam>\r\n") + Padded::Block;
-    for (const FieldTags& tag : tags)
-        recordTags += std::max(tag.open.size() + tag.close.size(), tag.empty.size());
+    const Padded closeRecord(close + recordEnd);
+    const Padded endRecord(recordEnd);
 
     DataSetWalk walk(m_dataSet);
     OutputBuffer out(device);
@@ -359,19 +370,20 @@ bool XmlWriter::write(QIODevice& device)
                 if (fieldCount == 0) {
                     dst = put(dst, "  <zaznam/>\r\n");
                 } else {
-                    dst = put(dst, "  <zaznam>\r\n");
+                    bool afterValue = false;
                     for (int f = 0; f < fieldCount; ++f) {
                         const QStringView text = texts[std::size_t(f)];
                         const FieldTags& tag = tags[std::size_t(f)];
                         if (isBlank(text)) {
-                            dst = tag.empty.put(dst);
+                            dst = (afterValue ? tag.emptyAfterValue : tag.empty).put(dst);
+                            afterValue = false;
                         } else {
-                            dst = tag.open.put(dst);
+                            dst = (afterValue ? tag.openAfterValue : tag.open).put(dst);
                             dst = putElementText(dst, text);
-                            dst = tag.close.put(dst);
+                            afterValue = true;
                         }
                     }
-                    dst = put(dst, "  </zaznam>\r\n");
+                    dst = (afterValue ? closeRecord : endRecord).put(dst);
                 }
                 out.commit(dst);
                 return DataSetWalk::afterRecord(out);

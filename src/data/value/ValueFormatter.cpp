@@ -485,7 +485,12 @@ char16_t* ValueFormatter::putGeneral(char16_t* at, double value, int precision) 
     int exponent = 0;
     quint64 whole = 0;
     if (roundProved(std::fabs(value), precision, whole, exponent)) {
+        // The trailing zeros dropped before the digits are written: a typed decimal has many.
         count = precision;
+        for (; count > 4 && whole % 10000 == 0; count -= 4)
+            whole /= 10000;
+        for (; count > 1 && whole % 10 == 0; --count)
+            whole /= 10;
         digitsBefore(digits + count, whole);
     } else {
         // "d.ddddde-XX"
