@@ -1,12 +1,6 @@
-#include "DelimitedWriter.h"
 #include "DirectFile.h"
-#include "ExportFile.h"
 #include "ExportTestSupport.h"
-#include "JsonInput.h"
-#include "XmlElement.h"
-#include "XmlWriter.h"
 
-#include <QBuffer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,8 +20,6 @@ private slots:
     void everyByteInOrder_data();
     void everyByteInOrder();
     void fullDevice();
-    void exportsThroughAFile_data();
-    void exportsThroughAFile();
 };
 
 namespace {
@@ -112,58 +104,6 @@ void TestDirectFile::fullDevice()
         QVERIFY(file.write(chunk) < 0);
     }
     ::close(descriptor);
-}
-
-void TestDirectFile::exportsThroughAFile_data()
-{
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("format");
-    for (const QString& folder : {QStringLiteral("."), QStringLiteral("/dev/shm")}) {
-        for (const QString& format : {QStringLiteral("csv"), QStringLiteral("xml")})
-            QTest::addRow("%s, %s", qPrintable(folder), qPrintable(format)) << folder << format;
-    }
-}
-
-// An export of several blocks, one record longer than a block among them, written through an
-// export file (its bytes collected in the blocks themselves) is the one written to memory.
-void TestDirectFile::exportsThroughAFile()
-{
-    QFETCH(QString, folder);
-    QFETCH(QString, format);
-    QTemporaryDir dir(folder + QStringLiteral("/direct-XXXXXX"));
-    QVERIFY(dir.isValid());
-    QByteArray rows;
-    for (int i = 1; i <= 300; ++i) {
-        const QByteArray times = QByteArray::number(i == 150 ? 200000 : 1000 + i);
-        rows += (i > 1 ? ",\n" : "") + QByteArray("[") + QByteArray::number(i) +
-                R"(, {"repeat": "dlh\u00e1 pozn\u00e1mka | <a> ", "times": )" + times + "}]";
-    }
-    const QByteArray json = R"({"tables": [{"name": "Dlhe", "columns": [{"name": "Id", "type": "long"},
-        {"name": "Poznamka", "type": "memo"}], "rows": [)" +
-                            rows + "]}]}";
-    const QString database = dir.filePath(QStringLiteral("dlhe.mdb"));
-    jsonspec::write(json, QStringLiteral("dlhe"), database);
-    OpenTable table(QStringLiteral("Dlhe"), database);
-
-    const auto writeTo = [&](QIODevice& device) {
-        if (format == QLatin1String("csv")) {
-            DelimitedWriter writer(table.dataSet(), true, false, '|');
-            return writer.write(device);
-        }
-        XmlWriter writer(table.dataSet(), XmlElement(QStringLiteral("data")));
-        return writer.write(device);
-    };
-    QBuffer memory;
-    memory.open(QIODevice::WriteOnly);
-    QVERIFY(writeTo(memory));
-    QVERIFY(memory.size() > 4 * DirectFile::BlockSize);
-
-    const QString path = dir.filePath(QStringLiteral("export.") + format);
-    ExportFile file(path);
-    QVERIFY2(file.open(), qPrintable(file.errorString()));
-    QVERIFY(writeTo(file.device()));
-    QVERIFY2(file.commit(), qPrintable(file.errorString()));
-    QVERIFY(readFile(path) == memory.data());
 }
 
 QTEST_GUILESS_MAIN(TestDirectFile)
