@@ -86,5 +86,5 @@ DataSetWalk::Next DataSetWalk::afterRecord(OutputBuffer& out)
 {
     if (!out.full())
         return Next::Record;
-    return out.flushBlock() ? Next::Pause : Next::Stop;
+    return out.flush() ? Next::Pause : Next::Stop;
 }

@@ -111,19 +111,6 @@ bool DirectFile::finish()
     return true;
 }
 
-char* DirectFile::takeBlock()
-{
-    Block block = takeFree();
-    if (!block)
-        setErrorString(qt_error_string(error()));
-    return block.release();
-}
-
-void DirectFile::submitBlock(char* block, qsizetype size)
-{
-    submit(Block(block), size, false);
-}
-
 DirectFile::Block DirectFile::takeFree()
 {
     std::unique_lock lock(m_mutex);

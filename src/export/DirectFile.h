@@ -39,14 +39,6 @@ public:
     /// Whether the file system took direct writes (so far).
     bool writesDirectly() const;
 
-    /// For a writer that fills the blocks itself (OutputBuffer), without the copy write() makes:
-    /// a block of BlockSize bytes to fill, waiting for one the thread has written; null, with
-    /// errorString(), once a write failed.
-    char* takeBlock();
-    /// Hands a block from takeBlock() back to be written, its first `size` bytes: a whole number
-    /// of pages, but for the last bytes of the file.
-    void submitBlock(char* block, qsizetype size);
-
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override;

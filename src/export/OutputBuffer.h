@@ -4,32 +4,27 @@
 #include <cstring>
 #include <memory>
 
-class DirectFile;
 class QIODevice;
 
 /// Collects a writer's bytes and hands them to the device in large blocks, so that a million
 /// records make a few hundred writes rather than millions. Writers encode straight into it:
-/// reserve() room, write there, then commit() the end. On a DirectFile the bytes are collected
-/// in its own blocks, which are handed to it whole, without a copy.
+/// reserve() room, write there, then commit() the end.
 class OutputBuffer
 {
 public:
     static constexpr qsizetype BlockSize = 1 << 20;
 
     explicit OutputBuffer(QIODevice& device);
-    ~OutputBuffer();
-    OutputBuffer(const OutputBuffer&) = delete;
-    OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     /// A place for at least length more bytes.
     char* reserve(qsizetype length)
     {
         if (m_capacity - m_used < length)
             grow(length);
-        return m_data + m_used;
+        return m_data.get() + m_used;
     }
     /// Takes the bytes written at reserve() up to end.
-    void commit(const char* end) { m_used = end - m_data; }
+    void commit(const char* end) { m_used = end - m_data.get(); }
 
     void append(const char* bytes, qsizetype length)
     {
@@ -44,29 +39,20 @@ public:
         ++m_used;
     }
 
-    /// The collected bytes fill a block: time to flushBlock().
+    /// The collected bytes fill a block: time to flush().
     bool full() const { return m_used >= BlockSize; }
     /// Writes the collected bytes once they fill a block; false when the device fails.
-    bool flushIfFull() { return m_used < BlockSize || flushBlock(); }
-    /// Writes the collected bytes, but on a DirectFile the last part of a page, which stays to
-    /// begin the next block; false when the device fails.
-    bool flushBlock();
-    /// Writes all collected bytes; false when the device fails. On a DirectFile the bytes that
-    /// end the file.
+    bool flushIfFull() { return m_used < BlockSize || flush(); }
+    /// Writes all collected bytes; false when the device fails.
     bool flush();
     /// The device's error text after a failed flush.
     QString errorString() const { return m_error; }
 
 private:
     void grow(qsizetype length);
-    /// Collects in memory of its own from here on, the bytes so far taken along.
-    void leaveDirect(qsizetype capacity);
-    bool writeToDevice();
 
     QIODevice& m_device;
-    DirectFile* m_direct = nullptr; ///< the device, while its blocks are filled here
-    std::unique_ptr<char[]> m_own;  ///< the memory collected in otherwise
-    char* m_data = nullptr;
+    std::unique_ptr<char[]> m_data;
     qsizetype m_capacity = 0;
     qsizetype m_used = 0;
     QString m_error;
