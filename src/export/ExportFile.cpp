@@ -1,7 +1,6 @@
 #include "ExportFile.h"
 
 #include "ChybaSystemu.h"
-#include "DirectFile.h"
 #include "RunAside.h"
 
 #include <QDir>
@@ -86,10 +85,6 @@ bool ExportFile::open()
         m_saveFile.reset();
         return fail(reason);
     }
-    // The bytes go to the temporary file past the page cache where its file system allows it;
-    // the save file still puts the finished file in the target's place.
-    if (const int descriptor = m_saveFile->handle(); descriptor >= 0)
-        m_directFile = std::make_unique<DirectFile>(descriptor);
     return true;
 }
 
@@ -149,8 +144,6 @@ bool ExportFile::openPath()
 QIODevice& ExportFile::device()
 {
     Q_ASSERT(m_saveFile || m_deviceFile);
-    if (m_directFile)
-        return *m_directFile;
     if (m_saveFile)
         return *m_saveFile;
     return *m_deviceFile;
@@ -202,19 +195,10 @@ bool ExportFile::commit()
         return false;
     // The commit waits until the file is on the disk: for an export of a million records that
     // is seconds, the windows painting meanwhile.
-    bool written = true;
     bool ok = false;
-    runAside([&] {
-        written = !m_directFile || m_directFile->finish();
-        ok = written && m_saveFile->commit();
-    });
-    if (!written) {
-        setWriteError(m_directFile->errorString());
-        m_saveFile->cancelWriting();
-    } else if (!ok) {
+    runAside([&] { ok = m_saveFile->commit(); });
+    if (!ok)
         setWriteError(m_saveFile->errorString());
-    }
-    m_directFile.reset();
     m_saveFile.reset();
     return ok;
 }
@@ -225,8 +209,6 @@ void ExportFile::discard()
         ::unlink(QFile::encodeName(m_temporaryPath).constData());
         m_temporaryPath.clear();
     }
-    // The thread writing the temporary file stops before the file is removed.
-    m_directFile.reset();
     if (m_saveFile) {
         m_saveFile->cancelWriting();
         m_saveFile.reset(); // removes the temporary file

@@ -3,7 +3,6 @@
 #include <QString>
 #include <memory>
 
-class DirectFile;
 class QFile;
 class QIODevice;
 class QSaveFile;
@@ -47,8 +46,6 @@ public:
 private:
     QString m_fileName;
     std::unique_ptr<QSaveFile> m_saveFile;
-    /// Writes m_saveFile's temporary file past the page cache, on a thread of its own.
-    std::unique_ptr<DirectFile> m_directFile;
     std::unique_ptr<QFile> m_deviceFile;
     QString m_temporaryPath; ///< openPath(): the file written, until commit() or discard()
     bool m_targetIsDevice = false;
