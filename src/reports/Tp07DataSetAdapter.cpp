@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 
+#include <algorithm>
+
 int Tp07DataSetAdapter::fieldCount() const
 {
     return m_dataSet.fieldCount();
