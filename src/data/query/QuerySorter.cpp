@@ -67,28 +67,6 @@ void QuerySorter::Cells::reserve(std::size_t rows)
         m_narrow.reserve(rows);
 }
 
-void QuerySorter::Cells::push(Kind kind, quint64 code)
-{
-    if (!m_isWide && kind == Number) {
-        if (!m_haveBase) {
-            m_base = code;
-            m_haveBase = true;
-        }
-        const qint64 distance = qint64(code - m_base);
-        if (!fitsNarrow(distance))
-            widen();
-    } else if (!m_isWide && code > std::numeric_limits<quint32>::max()) {
-        widen();
-    }
-    m_kinds.push_back(kind);
-    if (m_isWide)
-        m_wide.push_back(code);
-    else if (kind == Number)
-        m_narrow.push_back(quint32(qint64(code - m_base) - std::numeric_limits<qint32>::min()));
-    else
-        m_narrow.push_back(quint32(code));
-}
-
 void QuerySorter::Cells::setCode(std::size_t row, quint64 code)
 {
     if (!m_isWide && code > std::numeric_limits<quint32>::max())

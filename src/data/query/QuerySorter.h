@@ -98,3 +98,26 @@ private:
     std::vector<Distinct<QString>> m_texts; ///< per key
     std::vector<Distinct<QByteArray>> m_bytes;
 };
+
+// Called for every key of every row a sort reads: kept where the sorter can inline it.
+inline void QuerySorter::Cells::push(Kind kind, quint64 code)
+{
+    if (!m_isWide && kind == Number) {
+        if (!m_haveBase) {
+            m_base = code;
+            m_haveBase = true;
+        }
+        const qint64 distance = qint64(code - m_base);
+        if (!fitsNarrow(distance))
+            widen();
+    } else if (!m_isWide && code > std::numeric_limits<quint32>::max()) {
+        widen();
+    }
+    m_kinds.push_back(kind);
+    if (m_isWide)
+        m_wide.push_back(code);
+    else if (kind == Number)
+        m_narrow.push_back(quint32(qint64(code - m_base) - std::numeric_limits<qint32>::min()));
+    else
+        m_narrow.push_back(quint32(code));
+}
