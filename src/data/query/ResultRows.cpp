@@ -151,13 +151,23 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
         readTextsOutOfOrder(first, end, fields, sources, form, formatter, visit);
         return;
     }
-    // A record's texts one after another in one buffer, handed out as views into it.
+    // A record's texts one after another in one buffer, handed out as views into it; where
+    // every field is read from the row, the row writes them all in one call.
     TextBuffer chars;
     std::vector<qsizetype> ends(fields.size());
+    std::vector<JetTextColumn> fromRow;
+    if (std::none_of(sources.begin(), sources.end(), [](Source s) { return s == Source::Kept; })) {
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const std::size_t f = std::size_t(fields[k]);
+            fromRow.push_back({m_columns[f], sources[k] == Source::Text ? nullptr : &m_fields[f]});
+        }
+    }
     const JetRowVisitor fill = [&](std::size_t index, const JetRow& row) {
         const int resultRow = first + int(index);
         chars.clear();
-        for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (!fromRow.empty())
+            row.appendTexts(fromRow, form == TextForm::Display, formatter, chars, ends.data());
+        for (std::size_t k = 0; fromRow.empty() && k < fields.size(); ++k) {
             const std::size_t f = std::size_t(fields[k]);
             switch (sources[k]) {
             case Source::Kept:
