@@ -35,6 +35,14 @@ struct JetColumn
     int textChars = 0;
 };
 
+/// A column of a row as JetRow::appendTexts() writes it: the stored text of a Text or Memo
+/// column (`def` null), or the text a formatter makes of its value as the value of field `def`.
+struct JetTextColumn
+{
+    int column = 0;
+    const FieldDef* def = nullptr;
+};
+
 /// One row as JetTable::readRows() hands it out: its columns decoded as they are asked for.
 class JetRow
 {
@@ -54,6 +62,11 @@ public:
     /// common types straight from the stored bytes.
     virtual void appendFormatted(int column, const FieldDef& def, bool display,
                                  const ValueFormatter& formatter, TextBuffer& out) const = 0;
+    /// The texts of `columns` one after another at the end of `out`, as appendText() (nothing for
+    /// NULL) and appendFormatted() write them, in one call for a whole record; ends[k] is where
+    /// the k-th ends.
+    virtual void appendTexts(std::span<const JetTextColumn> columns, bool display,
+                             const ValueFormatter& formatter, TextBuffer& out, qsizetype* ends) const = 0;
 
 protected:
     ~JetRow() = default;

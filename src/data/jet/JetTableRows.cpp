@@ -8,6 +8,7 @@
 #include "JetErrors.h"
 #include "JetFormat.h"
 #include "PageReader.h"
+#include "TextBuffer.h"
 
 #include <algorithm>
 
@@ -49,6 +50,21 @@ public:
     {
         m_values.appendFormatted(m_columns[std::size_t(column)], m_cracker.row(), span(column), def, display,
                                  formatter, out);
+    }
+
+    void appendTexts(std::span<const JetTextColumn> columns, bool display, const ValueFormatter& formatter,
+                     TextBuffer& out, qsizetype* ends) const override
+    {
+        const std::uint8_t* data = m_cracker.row();
+        for (const JetTextColumn& c : columns) {
+            const JetValueSpan found = span(c.column);
+            const JetColumn& column = m_columns[std::size_t(c.column)];
+            if (c.def)
+                m_values.appendFormatted(column, data, found, *c.def, display, formatter, out);
+            else
+                m_values.appendText(column, data, found, out);
+            *ends++ = out.size();
+        }
     }
 
 private:

@@ -163,11 +163,31 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
         readTextsOutOfOrder(first, end, fields, sources, form, formatter, visit);
         return;
     }
-    // A record's texts one after another in one buffer, handed out as views into it.
+    // A record's texts one after another in one buffer, handed out as views into it; where
+    // every field is read from the row and every text is wanted, the row writes them all in one
+    // call.
     RecordPieces pieces(fields.size());
+    std::vector<qsizetype> ends(fields.size());
+    std::vector<JetTextColumn> fromRow;
+    if (shortest == 0 &&
+        std::none_of(sources.begin(), sources.end(), [](Source s) { return s == Source::Kept; })) {
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const std::size_t f = std::size_t(fields[k]);
+            fromRow.push_back({m_columns[f], sources[k] == Source::Text ? nullptr : &m_fields[f]});
+        }
+    }
     const JetRowVisitor fill = [&](std::size_t index, const JetRow& row) {
         const int resultRow = first + int(index);
         pieces.clear();
+        if (!fromRow.empty()) {
+            row.appendTexts(fromRow, form == TextForm::Display, formatter, pieces.chars(), ends.data());
+            qsizetype from = 0;
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                pieces.setRange(k, from, ends[k]);
+                from = ends[k];
+            }
+            return visit(resultRow, pieces.views());
+        }
         for (std::size_t k = 0; k < fields.size(); ++k) {
             const std::size_t f = std::size_t(fields[k]);
             if (sources[k] == Source::Kept)

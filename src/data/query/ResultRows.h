@@ -60,6 +60,12 @@ private:
             m_from[k] = from;
             m_to[k] = m_chars.size();
         }
+        /// Field k's text is chars() from `from` up to `to`.
+        void setRange(std::size_t k, qsizetype from, qsizetype to)
+        {
+            m_from[k] = from;
+            m_to[k] = to;
+        }
         QStringView written(std::size_t k) const { return m_chars.view(m_from[k], m_to[k]); }
         std::span<const QStringView> views()
         {
