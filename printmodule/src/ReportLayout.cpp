@@ -18,8 +18,6 @@ ReportLayout::ReportLayout(const Tp07DataSet& data, const std::vector<int>& grou
       m_recordCount(std::max(0, data.recordCount())), m_groupLevels(int(groupFields.size())),
       m_previousKeys(groupFields.size()), m_pageStarts(1, 0)
 {
-    if (m_groupLevels > 0)
-        m_items.reserve(std::size_t(m_recordCount) + std::size_t(m_recordCount / 8) + 8);
     if (readyPages == AllPages)
         layOut(m_recordCount);
     else
@@ -47,8 +45,6 @@ bool ReportLayout::layOut(int rows)
             paginate();
             throw;
         }
-        if (m_rowsRead == m_recordCount)
-            m_items.push_back({m_recordCount, ReportItem::Kind::Summary, 0});
     }
     m_complete = m_groupLevels == 0 || m_rowsRead == m_recordCount;
     paginate();
@@ -67,17 +63,43 @@ void ReportLayout::readRecord(int row, std::span<const QStringView> keys)
             previous = key.toString();
         }
     }
+    // The record's own item follows its headers: row + headers before it.
     for (int level = changed; level < m_groupLevels; ++level)
-        m_items.push_back({row, ReportItem::Kind::GroupHeader, qint8(level)});
-    m_items.push_back({row, ReportItem::Kind::Record, 0});
+        m_headers.push_back({row + int(m_headers.size()), level});
+}
+
+std::size_t ReportLayout::headersUpTo(int index) const
+{
+    // Pagination and painting go through the items one after another.
+    constexpr int Near = 64;
+    std::size_t count;
+    if (m_lastIndex >= 0 && index >= m_lastIndex && index - m_lastIndex <= Near) {
+        count = m_lastHeaders;
+        while (count < m_headers.size() && m_headers[count].item <= index)
+            ++count;
+    } else {
+        count = std::size_t(std::upper_bound(m_headers.begin(), m_headers.end(), index,
+                                             [](int i, const Header& h) { return i < h.item; }) -
+                            m_headers.begin());
+    }
+    m_lastIndex = index;
+    m_lastHeaders = count;
+    return count;
 }
 
 ReportItem ReportLayout::item(int index) const
 {
-    if (!m_items.empty())
-        return m_items[std::size_t(index)];
-    if (index < m_recordCount)
-        return {index, ReportItem::Kind::Record, 0};
+    if (m_groupLevels == 0) {
+        if (index < m_recordCount)
+            return {index, ReportItem::Kind::Record, 0};
+        return {m_recordCount, ReportItem::Kind::Summary, 0};
+    }
+    const std::size_t headers = headersUpTo(index);
+    if (headers > 0 && m_headers[headers - 1].item == index)
+        return {index - int(headers) + 1, ReportItem::Kind::GroupHeader, qint8(m_headers[headers - 1].level)};
+    const int row = index - int(headers);
+    if (row < m_rowsRead)
+        return {row, ReportItem::Kind::Record, 0};
     return {m_recordCount, ReportItem::Kind::Summary, 0};
 }
 

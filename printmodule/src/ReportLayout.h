@@ -48,7 +48,12 @@ public:
     /// being filled.
     int readyPages() const { return m_complete ? pageCount() : pageCount() - 1; }
 
-    int itemCount() const { return m_groupLevels == 0 ? m_recordCount + 1 : int(m_items.size()); }
+    int itemCount() const
+    {
+        return m_groupLevels == 0
+                   ? m_recordCount + 1
+                   : m_rowsRead + int(m_headers.size()) + (m_rowsRead == m_recordCount ? 1 : 0);
+    }
     ReportItem item(int index) const;
     /// The number of pages; before the layout is complete, the pages begun so far.
     int pageCount() const { return int(m_pageStarts.size()); }
@@ -72,7 +77,20 @@ private:
     std::vector<int> m_groupFields;
     int m_recordCount = 0;
     int m_groupLevels = 0;
-    std::vector<ReportItem> m_items; ///< empty when ungrouped: item i is then record i
+    /// A group header line: its place among the items and its level. The records fill the places
+    /// between the headers in order (a header belongs to the record after it) and the summary
+    /// comes last, so only the headers are kept: a few bytes per group, not per record.
+    struct Header
+    {
+        int item = 0;
+        int level = 0;
+    };
+    /// How many headers come at or before item `index`; quick for an item near the last one asked.
+    std::size_t headersUpTo(int index) const;
+
+    std::vector<Header> m_headers;
+    mutable int m_lastIndex = -1;          ///< the item headersUpTo() was last asked about
+    mutable std::size_t m_lastHeaders = 0; ///< and its answer
     std::vector<QString> m_previousKeys;
     int m_rowsRead = 0;
     std::vector<int> m_pageStarts;

@@ -341,6 +341,12 @@ private slots:
                     ++expectedRow;
                 } else if (item.kind == ReportItem::Kind::GroupHeader) {
                     QCOMPARE(item.row, expectedRow);
+                    // A block of headers goes down the levels one by one to the innermost.
+                    const ReportItem next = layout.item(index + 1);
+                    if (next.kind == ReportItem::Kind::GroupHeader)
+                        QCOMPARE(int(next.level), item.level + 1);
+                    else
+                        QCOMPARE(int(item.level), levels - 1);
                     ++headers;
                 } else {
                     QCOMPARE(index, layout.itemCount() - 1);
