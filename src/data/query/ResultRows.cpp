@@ -65,7 +65,7 @@ constexpr int FirstBatchRows = 256;
 /// about this much memory for their texts allows, up to this many rows: the fewer batches, the
 /// fewer times a page is read.
 constexpr int LargestBatchRows = 1 << 18;
-constexpr std::size_t BatchBytes = std::size_t(12) << 20;
+constexpr std::size_t BatchBytes = std::size_t(9) << 20;
 /// How many times the rows of the batch before a batch may have, while the rest is more than one
 /// batch holds.
 constexpr std::size_t BatchGrowth = 16;
