@@ -8,6 +8,7 @@
 #include "QtPdfStamp.h"
 #include "Report.h"
 #include "RunAside.h"
+#include "WriteBehind.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -94,6 +95,8 @@ QString writeReportPdf(const Report& report, const QString& path, const ModuleTe
             return qs(texts.pdfSaveFailed).arg(path, file.errorString());
         OutputResult result = OutputResult::Failed;
         try {
+            // The disk writes the pages while the next ones are painted; the commit waits for the tail.
+            const WriteBehind behind(file.handle());
             result = direct ? writeDirect(report, file, progress) : writeThroughQt(report, file, progress);
         } catch (const PdfReportWriter::UnsupportedFont&) {
             continue; // the unfinished file is discarded with its QSaveFile

@@ -2,6 +2,7 @@
 
 #include "ChybaSystemu.h"
 #include "RunAside.h"
+#include "WriteBehind.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,7 @@ bool ExportFile::open()
         m_saveFile.reset();
         return fail(reason);
     }
+    m_writeBehind = std::make_unique<WriteBehind>(m_saveFile->handle());
     return true;
 }
 
@@ -195,6 +197,7 @@ bool ExportFile::commit()
         return false;
     // The commit waits until the file is on the disk: for an export of a million records that
     // is seconds, the windows painting meanwhile.
+    m_writeBehind.reset();
     bool ok = false;
     runAside([&] { ok = m_saveFile->commit(); });
     if (!ok)
@@ -209,6 +212,7 @@ void ExportFile::discard()
         ::unlink(QFile::encodeName(m_temporaryPath).constData());
         m_temporaryPath.clear();
     }
+    m_writeBehind.reset();
     if (m_saveFile) {
         m_saveFile->cancelWriting();
         m_saveFile.reset(); // removes the temporary file

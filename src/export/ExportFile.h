@@ -6,6 +6,7 @@
 class QFile;
 class QIODevice;
 class QSaveFile;
+class WriteBehind;
 
 /// The file an export writes. The contents go to a temporary file in the target's folder, which
 /// replaces the target only when commit() succeeds: a failure part-way leaves no truncated file
@@ -46,6 +47,7 @@ public:
 private:
     QString m_fileName;
     std::unique_ptr<QSaveFile> m_saveFile;
+    std::unique_ptr<WriteBehind> m_writeBehind; ///< while m_saveFile is written
     std::unique_ptr<QFile> m_deviceFile;
     QString m_temporaryPath; ///< openPath(): the file written, until commit() or discard()
     bool m_targetIsDevice = false;
