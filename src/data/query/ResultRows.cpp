@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 ResultRows::ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::vector<int> columns,
                        std::vector<FieldDef> fields, std::optional<std::vector<quint32>> rows,
@@ -65,7 +66,7 @@ constexpr int FirstBatchRows = 256;
 /// about this much memory for their texts allows, up to this many rows: the fewer batches, the
 /// fewer times a page is read.
 constexpr int LargestBatchRows = 1 << 18;
-constexpr std::size_t BatchBytes = std::size_t(9) << 20;
+constexpr std::size_t BatchBytes = std::size_t(8) << 20;
 /// How many times the rows of the batch before a batch may have, while the rest is more than one
 /// batch holds.
 constexpr std::size_t BatchGrowth = 16;
@@ -87,17 +88,7 @@ std::vector<ResultRows::Source> ResultRows::sourcesOf(std::span<const int> field
 
 namespace {
 
-void appendText(QString& out, const Value& v, const FieldDef& def, TextForm form,
-                const ValueFormatter& formatter)
-{
-    out.truncate(0);
-    if (form == TextForm::Value)
-        formatter.appendText(out, v, def);
-    else
-        formatter.appendDisplayText(out, v, def);
-}
-
-/// The same at the end of out.
+/// The text of a value in the form asked for, at the end of out.
 void appendText(TextBuffer& out, const Value& v, const FieldDef& def, TextForm form,
                 const ValueFormatter& formatter)
 {
@@ -306,9 +297,11 @@ void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<cons
     batch.rowAt.assign(count, 0);
     batch.bytes.reset(expectedBytes);
     batch.byPage.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        batch.byPage[i] = {(*m_rows)[std::size_t(first) + i], quint32(i)};
-    std::sort(batch.byPage.begin(), batch.byPage.end());
+    std::iota(batch.byPage.begin(), batch.byPage.end(), quint32(0));
+    const quint32* tableRows = m_rows->data() + first;
+    std::sort(batch.byPage.begin(), batch.byPage.end(), [tableRows](quint32 a, quint32 b) {
+        return tableRows[a] < tableRows[b] || (tableRows[a] == tableRows[b] && a < b);
+    });
     batch.read = 0;
     batch.end = end;
 }
@@ -321,14 +314,14 @@ void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector
         return;
     std::vector<quint32> tableRows(to - from);
     for (std::size_t i = from; i < to; ++i)
-        tableRows[i - from] = batch.byPage[i].first;
+        tableRows[i - from] = (*m_rows)[std::size_t(batch.first) + batch.byPage[i]];
     RecordPieces pieces(batch.fields.size());
     try {
         m_table->readRows(tableRows, [&](std::size_t index, const JetRow& row) {
             if (batch.bytes.size() > std::numeric_limits<quint32>::max())
                 throw DataError(
                     QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
-            batch.rowAt[batch.byPage[from + index].second] = quint32(batch.bytes.size());
+            batch.rowAt[batch.byPage[from + index]] = quint32(batch.bytes.size());
             pieces.clear();
             for (const std::size_t k : batch.stored) {
                 rowPiece(pieces, k, row, std::size_t(batch.fields[k]), sources[k], batch.form,
@@ -342,6 +335,8 @@ void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector
         batch.end = batch.first; // a batch read in part is dropped
         throw;
     }
+    if (batch.complete())
+        std::vector<quint32>().swap(batch.byPage);
 }
 
 void ResultRows::startNextBatch(std::span<const int> fields, const std::vector<Source>& sources,
@@ -376,14 +371,14 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
         if (!m_batch.holds(row, fields, form, &formatter)) {
             if (m_next.holds(row, fields, form, &formatter) && row == m_next.first) {
                 // The reading has come to the next batch: what is left of it is read now.
-                fillBatch(m_next, m_next.byPage.size(), sources);
+                fillBatch(m_next, std::size_t(m_next.rows()), sources);
                 std::swap(m_batch, m_next);
             } else {
                 m_next.end = m_next.first;
                 startBatch(m_batch, row,
                            m_rowCount - row > FirstBatchRows ? row + FirstBatchRows : m_rowCount, fields,
                            sources, form, formatter, 0);
-                fillBatch(m_batch, m_batch.byPage.size(), sources);
+                fillBatch(m_batch, std::size_t(m_batch.rows()), sources);
             }
             startNextBatch(fields, sources, form, formatter);
         }
@@ -417,8 +412,9 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
         // The next batch is read in step with the handing out of this one: done when this one is.
         if (m_next.first < m_next.end && !m_next.complete()) {
             const std::size_t handed = std::size_t(row - from);
-            const std::size_t share = (handed * m_next.byPage.size() + std::size_t(m_batch.rows()) - 1) /
-                                      std::size_t(m_batch.rows());
+            const std::size_t share =
+                (handed * std::size_t(m_next.rows()) + std::size_t(m_batch.rows()) - 1) /
+                std::size_t(m_batch.rows());
             try {
                 fillBatch(m_next, share + share / 4 + 1, sources);
             } catch (const std::exception&) {

@@ -134,12 +134,13 @@ private:
         /// (plus one when it is UTF-16, else it is Latin-1) as a varint, then its characters.
         Bytes bytes;
         std::vector<quint32> rowAt; ///< per row: where its texts start in bytes
-        /// The rows in storage order (table row, place in the batch), and how many of them are read.
-        std::vector<std::pair<quint32, quint32>> byPage;
+        /// The batch's places in the storage order of their rows, while rows are left to read (let
+        /// go once the batch is complete), and how many of them are read.
+        std::vector<quint32> byPage;
         std::size_t read = 0;
 
         bool holds(int row, std::span<const int> asked, TextForm askedForm, const ValueFormatter* by) const;
-        bool complete() const { return first < end && read == byPage.size(); }
+        bool complete() const { return first < end && read == std::size_t(rows()); }
         int rows() const { return end - first; }
         std::size_t memory() const { return bytes.size() + rowAt.size() * sizeof(quint32); }
         /// Appends a row's next text to bytes.
