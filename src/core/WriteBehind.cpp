@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace {
 
@@ -13,10 +14,19 @@ constexpr off_t SmallestRange = off_t(4) << 20;
 
 } // namespace
 
-WriteBehind::WriteBehind(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+WriteBehind::WriteBehind(int fd) : m_fd(fd)
+{
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the commit's fsync writes it all, as it would without this.
+    }
+}
 
 WriteBehind::~WriteBehind()
 {
+    if (!m_thread.joinable())
+        return;
     {
         const std::lock_guard lock(m_mutex);
         m_stop = true;
