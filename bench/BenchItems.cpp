@@ -273,13 +273,19 @@ void asAfterStartUp(Database& database, const QString& path)
 BenchFigure BenchItems::reportPdf(const QString& database, const QString& programFolder,
                                   const QString& output)
 {
-    OpenDataSet open(database, AllAppliancesQuery);
-    open.database.resetPageReads();
+    // The report's data set on a connection of its own, as the program opens it.
+    Database connection;
+    asAfterStartUp(connection, database);
+    DataSet dataSet;
+    dataSet.setConnection(&connection);
+    dataSet.setCommandText(QString::fromUtf8(AllAppliancesQuery));
+    dataSet.openAside();
+    dataSet.readingConnection()->resetPageReads();
     Stopwatch timer;
     timer.start();
-    callModule(open.dataSet, programFolder, output, false);
+    callModule(dataSet, programFolder, output, false);
     BenchFigure figure = finish(timer);
-    const PageReads reads = open.database.pageReads();
+    const PageReads reads = dataSet.readingConnection()->pageReads();
     figure.note = QStringLiteral("pages read %1, one page at most %2 times").arg(reads.pages).arg(reads.most);
     return figure;
 }

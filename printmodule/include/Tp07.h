@@ -82,6 +82,16 @@ public:
         (void)shortest;
         texts(first, end, fields, visit);
     }
+
+    /// Whether texts() of these records would come back without waiting for the file: the data
+    /// set may read the records ahead on a thread of its own, and a report written with a progress
+    /// box lets the windows paint while they are read. Added after the functions above, as
+    /// textCharacters(); this version is always ready.
+    virtual bool textsReady(int first, int end, std::span<const int> fields) const
+    {
+        (void)first, (void)end, (void)fields;
+        return true;
+    }
 };
 
 /// The application's clock, both readings in milliseconds: utcMSecs since 1970-01-01 00:00 UTC, steadyMSecs

@@ -176,9 +176,8 @@ void Report::paintPage(ReportCanvas& canvas, int page) const
     paintFooter(canvas, page);
 }
 
-void Report::readPageTexts(int firstItem, int endItem) const
+std::pair<int, int> Report::recordsOf(int firstItem, int endItem) const
 {
-    // The page's records come one after another: their texts are read at once.
     int first = -1;
     int last = -1;
     for (int index = firstItem; index < endItem; ++index) {
@@ -189,6 +188,20 @@ void Report::readPageTexts(int firstItem, int endItem) const
             first = item.row;
         last = item.row;
     }
+    return {first, last};
+}
+
+bool Report::pageReady(int page) const
+{
+    layOutPage(page);
+    const auto [first, last] = recordsOf(m_layout->firstItem(page), m_layout->endItem(page));
+    return first < 0 || m_data.textsReady(first, last + 1, m_pageFields);
+}
+
+void Report::readPageTexts(int firstItem, int endItem) const
+{
+    // The page's records come one after another: their texts are read at once.
+    const auto [first, last] = recordsOf(firstItem, endItem);
     m_pageFirstRow = first;
     m_pageTexts.clear();
     m_pageCharsUsed = 0; // the room stays for the next page

@@ -41,6 +41,9 @@ public:
     bool continueLayout(int rows) const { return m_layout->layOut(rows); }
     /// Lays out until page (from 0) is ready or the layout is complete. The data set may throw.
     void layOutPage(int page) const;
+    /// Whether the page's records can be read at once (see Tp07DataSet::textsReady()); lays the
+    /// page out first. The data set may throw.
+    bool pageReady(int page) const;
     int recordCount() const { return m_layout->recordCount(); }
     /// Records whose place on the pages is known.
     int recordsLaidOut() const { return m_layout->recordsLaidOut(); }
@@ -70,6 +73,8 @@ private:
     /// Reads the texts of the records the items show (the page's) into m_pageChars, each as it
     /// is painted: a column's with its printed replacement, every one on one line.
     void readPageTexts(int firstItem, int endItem) const;
+    /// The first and last record the items show; -1 and -1 for none.
+    std::pair<int, int> recordsOf(int firstItem, int endItem) const;
     TextSpan keepPageText(QStringView text) const;
     /// A text of a record of the page being painted: field counts the columns, then the groups.
     QStringView pageText(int row, std::size_t field) const;

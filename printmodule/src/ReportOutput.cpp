@@ -16,6 +16,26 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+/// Waits, showing the progress, until the page's records can be read at once (the data set may
+/// be reading them ahead on a thread of its own); false when the user stops the work meanwhile.
+bool waitForPage(const Report& report, int page, const PageProgress& progress)
+{
+    if (!progress)
+        return true; // nothing to show: the reading waits for them itself
+    while (!report.pageReady(page)) {
+        if (!progress(page))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
 
 OutputResult paintReport(const Report& report, QPagedPaintDevice& device, int first, int last,
                          const PageProgress& progress)
@@ -28,7 +48,7 @@ OutputResult paintReport(const Report& report, QPagedPaintDevice& device, int fi
     const double scale =
         std::min(device.width() / report.pageSize().width(), device.height() / report.pageSize().height());
     for (int page = first; page <= last; ++page) {
-        if (progress && !progress(page)) {
+        if ((progress && !progress(page)) || !waitForPage(report, page, progress)) {
             painter.end();
             return OutputResult::Cancelled;
         }
@@ -53,7 +73,7 @@ OutputResult writeDirect(const Report& report, QIODevice& device, const PageProg
                              .size();
     PdfReportWriter writer(device, report.pageSize(), paper);
     for (int page = 0; page < pages; ++page) {
-        if (progress && !progress(page))
+        if ((progress && !progress(page)) || !waitForPage(report, page, progress))
             return OutputResult::Cancelled;
         writer.beginPage();
         report.paintPage(writer, page);

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,6 +132,12 @@ bool SearchDialog::search(bool fromStart)
                 break;
             }
             const int end = count - row > step ? row + step : count;
+            // The records may still be read ahead on a thread of their own: the windows paint
+            // while they are.
+            if (!m_data.textsReady(row, end, fields)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
             const qint64 began = Clock::steadyMSecs();
             QElapsedTimer timer;
             timer.start();

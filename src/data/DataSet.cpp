@@ -78,6 +78,7 @@ void DataSet::openAside()
             return;
         }
         result = database->execute(sql);
+        result->readAheadAside(); // the connection is this data set's alone
         own = std::move(database);
     });
     if (!result) {
@@ -365,6 +366,18 @@ void DataSet::readTexts(int first, int end, std::span<const int> fields, TextFor
         if (!visit(position, views))
             return;
     }
+}
+
+bool DataSet::textsReady(int first, int end, std::span<const int> fields, TextForm form) const
+{
+    if (!isOpen() || m_view.sortField() >= 0 || !m_view.filterText().isEmpty())
+        return true;
+    if (std::any_of(fields.begin(), fields.end(),
+                    [&](int field) { return field < 0 || field >= m_result->fieldCount(); }))
+        return true;
+    first = std::max(first, 0);
+    end = std::min(end, m_view.count());
+    return first >= end || m_result->textsReady(first, end, fields, form, *m_formatter);
 }
 
 void DataSet::setSort(int field, bool descending)

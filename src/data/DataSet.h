@@ -107,6 +107,10 @@ public:
     /// text need not be decoded for it.
     void readTexts(int first, int end, std::span<const int> fields, TextForm form, std::size_t shortest,
                    const RecordTextVisitor& visit) const;
+    /// Whether readTexts() of these records would come back at once: a data set opened aside may
+    /// read the texts of the records ahead on a thread of its own, and work that can let the
+    /// windows paint meanwhile asks first. Never throws; true where readTexts() would throw.
+    bool textsReady(int first, int end, std::span<const int> fields, TextForm form) const;
     /// Orders the records by one field (from 0) as ORDER BY would: text by the locale's collation
     /// ignoring letter case, NULL first, descending the exact reverse; -1 gives back the
     /// command's own order. The current record stays current. Emits recordsChanged. Throws

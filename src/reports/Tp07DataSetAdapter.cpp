@@ -60,3 +60,8 @@ QString Tp07DataSetAdapter::textCharacters(int field) const
 {
     return m_dataSet.displayCharacters(field);
 }
+
+bool Tp07DataSetAdapter::textsReady(int first, int end, std::span<const int> fields) const
+{
+    return m_dataSet.textsReady(first, end, fields, TextForm::Display);
+}

@@ -25,6 +25,7 @@ public:
     QString textCharacters(int field) const override;
     void textsAtLeast(int first, int end, std::span<const int> fields, int shortest,
                       const Tp07RecordTexts& visit) const override;
+    bool textsReady(int first, int end, std::span<const int> fields) const override;
 
 private:
     DataSet& m_dataSet;

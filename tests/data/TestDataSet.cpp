@@ -5,9 +5,11 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "FieldType.h"
+#include "ResultRows.h"
 #include "TestQueryFixture.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -479,8 +481,20 @@ private slots:
     // A sorted query's records lie all over the file: read in bulk (in batches, each read in the
     // order of the file's pages), their texts are those read one value at a time, in both forms,
     // whether read in one go or in steps, stopped early, or from another place.
+    void readTextsOfSortedRecords_data()
+    {
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("on the program's connection") << false;
+        // A connection of its own, as a report has: the next batch of texts is read on a thread.
+        QTest::newRow("aside") << true;
+    }
+
     void readTextsOfSortedRecords()
     {
+        QFETCH(bool, aside);
+        // Batches of about 600 records, as a million records' are of some 90,000.
+        ResultRows::setBatchBudget(64 << 10);
+        const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
         QTemporaryDir dir;
         const QString path = dir.filePath(u"sorted.mdb"_s);
         QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
@@ -493,12 +507,16 @@ private slots:
         DataSet ds;
         ds.setConnection(&db);
         ds.setCommandText(u"SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"_s);
-        ds.open();
+        if (aside)
+            ds.openAside();
+        else
+            ds.open();
+        QCOMPARE(ds.readingConnection() != &db, aside);
         const int rows = ds.recordCount();
         QCOMPARE(rows, 9000);
         // The sort's scan is the table's first reading: it counts the rows in the same pass.
-        QVERIFY(db.pageReads().pages > 100);
-        QCOMPARE(db.pageReads().most, 1);
+        QVERIFY(ds.readingConnection()->pageReads().pages > 100);
+        QCOMPARE(ds.readingConnection()->pageReads().most, 1);
         std::vector<int> fields;
         for (int f = ds.fieldCount() - 1; f >= 0; --f)
             fields.push_back(f);
@@ -525,8 +543,12 @@ private slots:
             QVERIFY(read == expected);
             read.clear();
             next = 0;
-            for (int first = 0; first < rows; first += 700)
+            for (int first = 0; first < rows; first += 700) {
+                // Records read ahead are ready before long, and those handed out stay ready.
+                QTRY_VERIFY_WITH_TIMEOUT(ds.textsReady(first, first + 700, fields, form), 10000);
                 ds.readTexts(first, first + 700, fields, form, collect);
+                QVERIFY(ds.textsReady(first, first + 700, fields, form));
+            }
             QCOMPARE(next, rows);
             QVERIFY(read == expected);
             for (const int first : {8000, 5000, 100}) {

@@ -121,6 +121,25 @@ public:
         return m_inner.text(row, field);
     }
 
+    bool textsReady(int first, int end, std::span<const int> fields) const override
+    {
+        ++m_readyAsks;
+        if (m_notReadyAsks > 0 && first != m_notReadyFirst) {
+            m_notReadyFirst = first;
+            m_notReadyLeft = m_notReadyAsks;
+        }
+        if (m_notReadyLeft > 0) {
+            --m_notReadyLeft;
+            return false;
+        }
+        return m_inner.textsReady(first, end, fields);
+    }
+
+    /// Has the records from each first record asked about be not ready the first `asks` times, as
+    /// records still being read ahead are.
+    void setNotReadyAsks(int asks) { m_notReadyAsks = asks; }
+    qint64 readyAsks() const { return m_readyAsks; }
+
     /// Makes every read take this long on the clock, as on a slow disk or a very large file.
     void setReadTime(PinnedClock* clock, qint64 milliseconds)
     {
@@ -139,6 +158,10 @@ private:
     qint64 m_readMs = 0;
     std::function<void(qint64)> m_watch;
     mutable qint64 m_reads = 0;
+    int m_notReadyAsks = 0;
+    mutable int m_notReadyFirst = -1;
+    mutable int m_notReadyLeft = 0;
+    mutable qint64 m_readyAsks = 0;
 };
 
 /// Calls back whenever a widget that matches receives an event of that type, while it lives.

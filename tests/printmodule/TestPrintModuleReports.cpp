@@ -697,7 +697,8 @@ private slots:
     }
 
     // The preview of a large report opens having read only what its first pages show, pages
-    // through, and saves the same report as a PDF.
+    // through, and saves the same report as a PDF (waiting, the windows painting, for records not
+    // read yet).
     void preview()
     {
         const QString database = m_dir.filePath(QStringLiteral("preview.mdb"));
@@ -708,6 +709,8 @@ private slots:
         OpenData data(database, QStringLiteral("SELECT * FROM TerminyMereni"));
         Tp07DataSetAdapter adapter(data.dataSet);
         WatchedDataSet watched(adapter);
+        // Each page's records as if still read ahead: the saving waits for them, the windows painting.
+        watched.setNotReadyAsks(2);
         const int columns = 9; // of Sestava02.fr3
         QString saved;
         const QString title = QStringLiteral("Spotrebiče s končiacou platnosťou revízie do 1 mesiaca");
@@ -767,6 +770,7 @@ private slots:
                  qPrintable(QString::number(readsWhenShown)));
 
         QVERIFY(savedWhileOpen);
+        QVERIFY2(watched.readyAsks() >= 3 * qint64(pages), qPrintable(QString::number(watched.readyAsks())));
         QCOMPARE(pdfPages(saved), pages);
         const QString text = pdfText(saved).simplified();
         QVERIFY(text.contains(QStringLiteral("Strana %1 z %1").arg(pages)));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <system_error>
 
 ResultRows::ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::vector<int> columns,
                        std::vector<FieldDef> fields, std::optional<std::vector<quint32>> rows,
@@ -35,6 +36,7 @@ ResultRows::ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::
 
 ResultRows::~ResultRows()
 {
+    finishFilling(true);
     if (m_outOfOrder)
         m_table->endOutOfOrderReads();
 }
@@ -52,6 +54,7 @@ Value ResultRows::value(int row, int field)
     }
     const std::size_t f = std::size_t(field);
     if (m_cacheStamp[f] != m_generation) {
+        finishFilling(true);
         m_cache[f] = m_table->value(tableRow(row), m_columns[f]);
         m_cacheStamp[f] = m_generation;
     }
@@ -67,9 +70,14 @@ constexpr int FirstBatchRows = 256;
 /// fewer times a page is read.
 constexpr int LargestBatchRows = 1 << 18;
 constexpr std::size_t BatchBytes = std::size_t(8) << 20;
+std::size_t batchBytes = BatchBytes;
 /// How many times the rows of the batch before a batch may have, while the rest is more than one
 /// batch holds.
 constexpr std::size_t BatchGrowth = 16;
+/// The same where a batch is read aside: the handing out waits for the next batch when it comes
+/// to it before that is read, and a batch read in the time the one before it is handed out may be
+/// a few times as large only.
+constexpr std::size_t AsideBatchGrowth = 4;
 
 } // namespace
 
@@ -154,6 +162,7 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
         readTextsOutOfOrder(first, end, fields, sources, form, formatter, visit);
         return;
     }
+    finishFilling(true);
     // A record's texts one after another in one buffer, handed out as views into it; where
     // every field is read from the row and every text is wanted, the row writes them all in one
     // call.
@@ -200,7 +209,13 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
 bool ResultRows::TextBatch::holds(int row, std::span<const int> asked, TextForm askedForm,
                                   const ValueFormatter* by) const
 {
-    return row >= first && row < end && form == askedForm && formatter == by &&
+    return row >= first && row < end && asks(asked, askedForm, by);
+}
+
+bool ResultRows::TextBatch::asks(std::span<const int> asked, TextForm askedForm,
+                                 const ValueFormatter* by) const
+{
+    return form == askedForm && formatter == by &&
            std::equal(fields.begin(), fields.end(), asked.begin(), asked.end());
 }
 
@@ -306,7 +321,8 @@ void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<cons
     batch.end = end;
 }
 
-void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources)
+void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources,
+                           const ValueFormatter& formatter, const std::atomic<bool>* stop)
 {
     const std::size_t from = batch.read;
     const std::size_t to = std::min(batch.byPage.size(), from + rows);
@@ -318,14 +334,15 @@ void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector
     RecordPieces pieces(batch.fields.size());
     try {
         m_table->readRows(tableRows, [&](std::size_t index, const JetRow& row) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                return false; // what is left is read by whoever needs it
             if (batch.bytes.size() > std::numeric_limits<quint32>::max())
                 throw DataError(
                     QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
             batch.rowAt[batch.byPage[from + index]] = quint32(batch.bytes.size());
             pieces.clear();
             for (const std::size_t k : batch.stored) {
-                rowPiece(pieces, k, row, std::size_t(batch.fields[k]), sources[k], batch.form,
-                         *batch.formatter);
+                rowPiece(pieces, k, row, std::size_t(batch.fields[k]), sources[k], batch.form, formatter);
                 batch.append(pieces.written(k));
             }
             ++batch.read;
@@ -339,6 +356,54 @@ void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector
         std::vector<quint32>().swap(batch.byPage);
 }
 
+void ResultRows::fillNextAside(const std::vector<Source>& sources, const ValueFormatter& formatter)
+{
+    if (!(m_next.first < m_next.end) || m_next.complete())
+        return;
+    m_fillingFormatter = std::make_unique<ValueFormatter>(formatter);
+    m_fillingFirst = m_next.first;
+    m_fillingEnd = m_next.end;
+    m_stopFilling.store(false, std::memory_order_relaxed);
+    m_fillingDone.store(false, std::memory_order_relaxed);
+    try {
+        m_filling = std::thread([this, sources] {
+            try {
+                fillBatch(m_next, std::size_t(m_next.rows()), sources, *m_fillingFormatter, &m_stopFilling);
+            } catch (...) {
+                // Dropped (see fillBatch): the error comes when its rows are read.
+            }
+            m_fillingDone.store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error&) {
+        m_aside = false; // no thread to be had: read in slices as usual
+    }
+}
+
+void ResultRows::finishFilling(bool stop)
+{
+    if (!m_filling.joinable())
+        return;
+    if (stop)
+        m_stopFilling.store(true, std::memory_order_relaxed);
+    m_filling.join();
+}
+
+bool ResultRows::textsReady(int first, int end, std::span<const int> fields, TextForm form,
+                            const ValueFormatter& formatter) const
+{
+    if (!m_filling.joinable() || m_fillingDone.load(std::memory_order_acquire) || first >= end)
+        return true;
+    // Only what lies in the batch being read aside must wait for it; what is kept in memory, or
+    // in the batch handed out, is there, and anything else is read when it is asked for.
+    const std::vector<Source> sources = sourcesOf(fields);
+    if (std::all_of(sources.begin(), sources.end(), [](Source s) { return s == Source::Kept; }))
+        return true;
+    if (m_batch.holds(first, fields, form, &formatter) && end <= m_batch.end)
+        return true;
+    // Other texts than those read aside stop the reading when they are asked for: no waiting.
+    return !m_next.asks(fields, form, &formatter) || !(first < m_fillingEnd && end > m_fillingFirst);
+}
+
 void ResultRows::startNextBatch(std::span<const int> fields, const std::vector<Source>& sources,
                                 TextForm form, const ValueFormatter& formatter)
 {
@@ -350,12 +415,12 @@ void ResultRows::startNextBatch(std::span<const int> fields, const std::vector<S
     const int last = m_batch.rows();
     const std::size_t perRow = std::max<std::size_t>(1, m_batch.memory() / std::size_t(last));
     std::size_t rows = std::min<std::size_t>(std::size_t(LargestBatchRows),
-                                             std::max<std::size_t>(FirstBatchRows, BatchBytes / perRow));
+                                             std::max<std::size_t>(FirstBatchRows, batchBytes / perRow));
     // Where one batch cannot take all the rows left, the batches grow from the small first one
     // step by step: the next batch is read in shares of what is handed out of this one, and a far
     // larger one would make each share long (the first page's rows would read much of it at once).
     if (std::size_t(m_rowCount - first) > rows)
-        rows = std::min(rows, std::size_t(last) * BatchGrowth);
+        rows = std::min(rows, std::size_t(last) * (m_aside ? AsideBatchGrowth : BatchGrowth));
     const int end = std::size_t(m_rowCount - first) > rows ? first + int(rows) : m_rowCount;
     startBatch(m_next, first, end, fields, sources, form, formatter,
                perRow * std::size_t(end - first) + perRow * std::size_t(end - first) / 8);
@@ -369,18 +434,23 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
     int row = first;
     while (row < end) {
         if (!m_batch.holds(row, fields, form, &formatter)) {
+            // The reading aside is waited for where its batch is wanted, and stopped where not.
+            const bool wanted = row == m_fillingFirst && m_next.asks(fields, form, &formatter);
+            finishFilling(!wanted);
             if (m_next.holds(row, fields, form, &formatter) && row == m_next.first) {
                 // The reading has come to the next batch: what is left of it is read now.
-                fillBatch(m_next, std::size_t(m_next.rows()), sources);
+                fillBatch(m_next, std::size_t(m_next.rows()), sources, formatter);
                 std::swap(m_batch, m_next);
             } else {
                 m_next.end = m_next.first;
                 startBatch(m_batch, row,
                            m_rowCount - row > FirstBatchRows ? row + FirstBatchRows : m_rowCount, fields,
                            sources, form, formatter, 0);
-                fillBatch(m_batch, std::size_t(m_batch.rows()), sources);
+                fillBatch(m_batch, std::size_t(m_batch.rows()), sources, formatter);
             }
             startNextBatch(fields, sources, form, formatter);
+            if (m_aside)
+                fillNextAside(sources, formatter);
         }
         const int stop = std::min(end, m_batch.end);
         const int from = row;
@@ -410,13 +480,13 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
             }
         }
         // The next batch is read in step with the handing out of this one: done when this one is.
-        if (m_next.first < m_next.end && !m_next.complete()) {
+        if (!m_aside && m_next.first < m_next.end && !m_next.complete()) {
             const std::size_t handed = std::size_t(row - from);
             const std::size_t share =
                 (handed * std::size_t(m_next.rows()) + std::size_t(m_batch.rows()) - 1) /
                 std::size_t(m_batch.rows());
             try {
-                fillBatch(m_next, share + share / 4 + 1, sources);
+                fillBatch(m_next, share + share / 4 + 1, sources, formatter);
             } catch (const std::exception&) {
                 // Dropped: the rows asked for are handed out; the error comes when its rows are.
             }
@@ -424,4 +494,9 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
         if (stopped)
             return;
     }
+}
+
+void ResultRows::setBatchBudget(std::size_t bytes)
+{
+    batchBytes = bytes > 0 ? bytes : BatchBytes;
 }

@@ -5,8 +5,10 @@
 #include "TextBuffer.h"
 
 #include <QtGlobal>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class JetRow;
 class JetTable;
@@ -31,6 +33,15 @@ public:
     void readTexts(int first, int end, std::span<const int> fields, TextForm form,
                    const ValueFormatter& formatter, std::size_t shortest,
                    const RecordTextVisitor& visit) override;
+    /// The next batch of texts read out of order (see TextBatch) is read whole on a thread of its
+    /// own while the one before is handed out, instead of in slices in between.
+    void readAheadAside() override { m_aside = true; }
+    bool textsReady(int first, int end, std::span<const int> fields, TextForm form,
+                    const ValueFormatter& formatter) const override;
+
+    /// The memory a batch of texts read out of order may take (0: the usual budget); a small
+    /// budget makes a small table's texts come in many batches, as a large table's do.
+    static void setBatchBudget(std::size_t bytes);
 
     /// The table row shown as result row `row`.
     std::size_t tableRow(int row) const { return m_rows ? (*m_rows)[std::size_t(row)] : std::size_t(row); }
@@ -140,6 +151,8 @@ private:
         std::size_t read = 0;
 
         bool holds(int row, std::span<const int> asked, TextForm askedForm, const ValueFormatter* by) const;
+        /// Whether the batch holds these fields in this form (its rows aside).
+        bool asks(std::span<const int> asked, TextForm askedForm, const ValueFormatter* by) const;
         bool complete() const { return first < end && read == std::size_t(rows()); }
         int rows() const { return end - first; }
         std::size_t memory() const { return bytes.size() + rowAt.size() * sizeof(quint32); }
@@ -152,8 +165,14 @@ private:
     void startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
                     const std::vector<Source>& sources, TextForm form, const ValueFormatter& formatter,
                     std::size_t expectedBytes) const;
-    /// Reads up to rows more rows of the batch from the file.
-    void fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources);
+    /// Reads up to rows more rows of the batch from the file, fewer once *stop is set.
+    void fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources,
+                   const ValueFormatter& formatter, const std::atomic<bool>* stop = nullptr);
+    /// Reads the rest of m_next on m_filling.
+    void fillNextAside(const std::vector<Source>& sources, const ValueFormatter& formatter);
+    /// Waits for m_filling, having it stop at the next row when `stop`: before anything else
+    /// reads the table or looks at m_next.
+    void finishFilling(bool stop);
     /// Starts m_next after m_batch, as large as the budget allows.
     void startNextBatch(std::span<const int> fields, const std::vector<Source>& sources, TextForm form,
                         const ValueFormatter& formatter);
@@ -179,4 +198,13 @@ private:
     std::vector<quint32> m_cacheStamp;
     TextBatch m_batch; ///< the batch being handed out
     TextBatch m_next;  ///< the one after it, being read
+    bool m_aside = false;
+    /// Reading m_next (the rows from m_fillingFirst up to m_fillingEnd), with a formatter of its
+    /// own; m_fillingDone once it is through, m_stopFilling to have it stop early.
+    std::thread m_filling;
+    std::unique_ptr<ValueFormatter> m_fillingFormatter;
+    int m_fillingFirst = 0;
+    int m_fillingEnd = 0;
+    std::atomic<bool> m_stopFilling = false;
+    std::atomic<bool> m_fillingDone = false;
 };

@@ -27,6 +27,17 @@ public:
     virtual void readTexts(int first, int end, std::span<const int> fields, TextForm form,
                            const ValueFormatter& formatter, std::size_t shortest,
                            const RecordTextVisitor& visit);
+    /// Said once the result is made, when its connection serves it alone (nothing else reads the
+    /// file through it): the result may then read ahead on a thread of its own.
+    virtual void readAheadAside() {}
+    /// Whether readTexts() of these rows would come back without waiting for a reading aside
+    /// (see readAheadAside()): work that can let the window paint meanwhile asks first.
+    virtual bool textsReady(int first, int end, std::span<const int> fields, TextForm form,
+                            const ValueFormatter& formatter) const
+    {
+        (void)first, (void)end, (void)fields, (void)form, (void)formatter;
+        return true;
+    }
 
 protected:
     explicit ResultSet(std::vector<FieldDef> fields) : m_fields(std::move(fields)) {}
