@@ -5,8 +5,10 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "FieldType.h"
+#include "JetFile.h"
 #include "ResultRows.h"
 #include "TestQueryFixture.h"
+#include "ValueFormatter.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -14,8 +16,80 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+/// A stored table whose reading of rows fails, as a damaged page does, while one row is asked
+/// for among them; everything else goes to the real table.
+class FailingTable : public JetTable
+{
+public:
+    explicit FailingTable(JetTable& inner) : m_inner(inner) {}
+
+    void failOn(std::uint32_t row) { m_failing.store(row); }
+    void heal() { m_failing.store(NoRow); }
+
+    const QString& name() const override { return m_inner.name(); }
+    const std::vector<JetColumn>& columns() const override { return m_inner.columns(); }
+    int columnIndex(const QString& name) const override { return m_inner.columnIndex(name); }
+    std::size_t rowCount() override { return m_inner.rowCount(); }
+    std::size_t rowCountHint() const override { return m_inner.rowCountHint(); }
+    std::size_t storedRowCount() const override { return m_inner.storedRowCount(); }
+    TableCheck check() override { return m_inner.check(); }
+    Value value(std::size_t row, int column) override { return m_inner.value(row, column); }
+    void scan(std::span<const int> columns,
+              const std::function<void(std::size_t row, std::span<const Value> values)>& visit) override
+    {
+        m_inner.scan(columns, visit);
+    }
+    void readRows(std::size_t first, std::size_t end, const JetRowVisitor& visit) override
+    {
+        m_inner.readRows(first, end, visit);
+    }
+    void readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit) override
+    {
+        const std::uint32_t failing = m_failing.load();
+        if (std::find(rows.begin(), rows.end(), failing) != rows.end())
+            throw DataError(u"Stránka 7 súboru je poškodená."_s);
+        m_inner.readRows(rows, visit);
+    }
+    void beginOutOfOrderReads() override { m_inner.beginOutOfOrderReads(); }
+    void endOutOfOrderReads() override { m_inner.endOutOfOrderReads(); }
+
+private:
+    static constexpr std::uint32_t NoRow = 0xFFFFFFFF;
+    JetTable& m_inner;
+    std::atomic<std::uint32_t> m_failing = NoRow;
+};
+
+/// A file whose tables are FailingTables.
+class FailingFile : public JetFile
+{
+public:
+    explicit FailingFile(std::unique_ptr<JetFile> inner) : m_inner(std::move(inner)) {}
+
+    FailingTable& table() { return *m_tables.front(); }
+    const std::vector<JetObject>& objects() const override { return m_inner->objects(); }
+    JetTable* table(const QString& name) override
+    {
+        JetTable* inner = m_inner->table(name);
+        if (!inner)
+            return nullptr;
+        if (m_tables.empty())
+            m_tables.push_back(std::make_unique<FailingTable>(*inner));
+        return m_tables.front().get();
+    }
+    QString querySql(const QString& name) override { return m_inner->querySql(name); }
+
+private:
+    std::unique_ptr<JetFile> m_inner;
+    std::vector<std::unique_ptr<FailingTable>> m_tables;
+};
+
+} // namespace
 
 namespace {
 
@@ -567,6 +641,73 @@ private slots:
             });
             QCOMPARE(visited, 4501);
         }
+    }
+
+    // A batch read ahead on the second thread that fails: the records before it come out as they
+    // are, the error comes when the reading reaches the batch (with the file's own message), and
+    // once the file reads again every record does.
+    void readAheadThatFails()
+    {
+        ResultRows::setBatchBudget(16 << 10);
+        const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"failing.mdb"_s);
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {u"--demo"_s, path, u"--rows"_s, u"3000"_s, u"--seed"_s, u"6"_s}),
+                 0);
+        auto owned = std::make_unique<FailingFile>(JetFile::open(path));
+        FailingFile& file = *owned;
+        Database db;
+        db.open(std::move(owned), path);
+        const std::shared_ptr<ResultSet> result =
+            db.execute(u"SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"_s);
+        result->readAheadAside();
+        auto& rows = dynamic_cast<ResultRows&>(*result);
+        const ValueFormatter formatter;
+        std::vector<int> fields;
+        for (int f = 0; f < result->fieldCount(); ++f)
+            fields.push_back(f);
+        const int count = result->rowCount();
+        QCOMPARE(count, 3000);
+
+        QStringList expected;
+        int read = 0;
+        const auto readAll = [&](QStringList& into, int step) {
+            for (int first = 0; first < count; first += step) {
+                result->readTexts(first, std::min(count, first + step), fields, TextForm::Display, formatter,
+                                  0, [&](int row, std::span<const QStringView> texts) {
+                                      if (row != read)
+                                          return false;
+                                      ++read;
+                                      for (const QStringView text : texts)
+                                          into << text.toString();
+                                      return true;
+                                  });
+            }
+        };
+        readAll(expected, 100);
+        QCOMPARE(read, count);
+
+        const int failingRow = 2000;
+        file.table().failOn(std::uint32_t(rows.tableRow(failingRow)));
+        QStringList before;
+        read = 0;
+        QString error;
+        try {
+            readAll(before, 100);
+        } catch (const DataError& e) {
+            error = e.message();
+        }
+        QCOMPARE(error, u"Stránka 7 súboru je poškodená."_s);
+        QVERIFY2(read > 1000 && read <= failingRow, qPrintable(QString::number(read)));
+        QVERIFY(before == expected.mid(0, before.size()));
+
+        file.table().heal();
+        QStringList after;
+        read = 0;
+        readAll(after, 100);
+        QCOMPARE(read, count);
+        QVERIFY(after == expected);
     }
 };
 
