@@ -7,8 +7,8 @@ struct libdeflate_compressor;
 
 /// Compresses PDF streams into the zlib format that the /FlateDecode filter reads.
 ///
-/// libdeflate at its fastest level compresses a report's page contents about twice as fast as
-/// zlib at its own fastest, and a little smaller; one compressor serves every page.
+/// libdeflate, for the streams other than page contents (forms, fonts and their maps); page
+/// contents go through ContentDeflater.
 class StreamCompressor
 {
 public:

@@ -1,6 +1,6 @@
 #include "DataSet.h"
-#include "Database.h"
 #include "DelimitedWriter.h"
+#include "ExportTestSupport.h"
 #include "JsonInput.h"
 #include "XmlElement.h"
 #include "XmlWriter.h"
@@ -118,12 +118,8 @@ void TestExportCharacters::delimited_data()
 void TestExportCharacters::delimited()
 {
     QFETCH(char, separator);
-    Database database;
-    database.open(m_file);
-    DataSet dataSet;
-    dataSet.setConnection(&database);
-    dataSet.setCommandText(QStringLiteral("SELECT * FROM Polohy"));
-    dataSet.open();
+    OpenTable table(QStringLiteral("Polohy"), m_file);
+    DataSet& dataSet = table.dataSet();
 
     QByteArray expected;
     for (qsizetype i = 0; i < m_values.size(); ++i) {
@@ -143,12 +139,8 @@ void TestExportCharacters::delimited()
 
 void TestExportCharacters::xml()
 {
-    Database database;
-    database.open(m_file);
-    DataSet dataSet;
-    dataSet.setConnection(&database);
-    dataSet.setCommandText(QStringLiteral("SELECT * FROM Polohy"));
-    dataSet.open();
+    OpenTable table(QStringLiteral("Polohy"), m_file);
+    DataSet& dataSet = table.dataSet();
 
     QByteArray expected = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<data>\r\n";
     for (qsizetype i = 0; i < m_values.size(); ++i) {

@@ -314,9 +314,9 @@ void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<cons
     batch.byPage.resize(count);
     std::iota(batch.byPage.begin(), batch.byPage.end(), quint32(0));
     const quint32* tableRows = m_rows->data() + first;
-    std::sort(batch.byPage.begin(), batch.byPage.end(), [tableRows](quint32 a, quint32 b) {
-        return tableRows[a] < tableRows[b] || (tableRows[a] == tableRows[b] && a < b);
-    });
+    // A result holds each table row once: their order alone sorts the places.
+    std::sort(batch.byPage.begin(), batch.byPage.end(),
+              [tableRows](quint32 a, quint32 b) { return tableRows[a] < tableRows[b]; });
     batch.read = 0;
     batch.end = end;
 }
