@@ -66,10 +66,12 @@ void TestOtvarac::bezPrehliadaca()
     });
     QCOMPARE(OtevriDokument(adresa, QString()), prijate);
     if (!skript.isEmpty()) {
-        QTRY_VERIFY(QFile::exists(hotovo));
-        QFile predane(hotovo);
-        QVERIFY(predane.open(QIODevice::ReadOnly));
-        QCOMPARE(predane.readAll().trimmed(), adresa.toUtf8());
+        // The script's shell creates the file before it writes the address: wait for the address.
+        const auto predane = [&hotovo] {
+            QFile subor(hotovo);
+            return subor.open(QIODevice::ReadOnly) ? subor.readAll().trimmed() : QByteArray();
+        };
+        QTRY_COMPARE(predane(), adresa.toUtf8());
     }
     if (sprava) {
         QTRY_VERIFY(driver.handled());
