@@ -311,19 +311,31 @@ void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<cons
     const std::size_t count = std::size_t(end - first);
     batch.rowAt.assign(count, 0);
     batch.bytes.reset(expectedBytes);
-    batch.byPage.resize(count);
-    std::iota(batch.byPage.begin(), batch.byPage.end(), quint32(0));
-    const quint32* tableRows = m_rows->data() + first;
-    // A result holds each table row once: their order alone sorts the places.
-    std::sort(batch.byPage.begin(), batch.byPage.end(),
-              [tableRows](quint32 a, quint32 b) { return tableRows[a] < tableRows[b]; });
+    batch.byPage.clear(); // placed by the first fill: for a batch read aside, on its thread
     batch.read = 0;
     batch.end = end;
+}
+
+void ResultRows::placeByPage(TextBatch& batch) const
+{
+    const std::size_t count = std::size_t(batch.rows());
+    const quint32* tableRows = m_rows->data() + batch.first;
+    // A result holds each table row once: their order alone sorts the places. Sorted as one
+    // word each, the table row above the place, rather than through the table rows.
+    std::vector<quint64> words(count);
+    for (std::size_t i = 0; i < count; ++i)
+        words[i] = quint64(tableRows[i]) << 32 | i;
+    std::sort(words.begin(), words.end());
+    batch.byPage.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        batch.byPage[i] = quint32(words[i]);
 }
 
 void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources,
                            const ValueFormatter& formatter, const std::atomic<bool>* stop)
 {
+    if (batch.read == 0 && batch.byPage.empty())
+        placeByPage(batch);
     const std::size_t from = batch.read;
     const std::size_t to = std::min(batch.byPage.size(), from + rows);
     if (from >= to)

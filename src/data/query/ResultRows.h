@@ -145,8 +145,8 @@ private:
         /// (plus one when it is UTF-16, else it is Latin-1) as a varint, then its characters.
         Bytes bytes;
         std::vector<quint32> rowAt; ///< per row: where its texts start in bytes
-        /// The batch's places in the storage order of their rows, while rows are left to read (let
-        /// go once the batch is complete), and how many of them are read.
+        /// The batch's places in the storage order of their rows, from its first fill while rows
+        /// are left to read (let go once the batch is complete), and how many of them are read.
         std::vector<quint32> byPage;
         std::size_t read = 0;
 
@@ -165,7 +165,10 @@ private:
     void startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
                     const std::vector<Source>& sources, TextForm form, const ValueFormatter& formatter,
                     std::size_t expectedBytes) const;
-    /// Reads up to rows more rows of the batch from the file, fewer once *stop is set.
+    /// Puts the batch's places in the storage order of their rows (byPage).
+    void placeByPage(TextBatch& batch) const;
+    /// Reads up to rows more rows of the batch from the file, fewer once *stop is set; places
+    /// the batch's rows first.
     void fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources,
                    const ValueFormatter& formatter, const std::atomic<bool>* stop = nullptr);
     /// Reads the rest of m_next on m_filling.
