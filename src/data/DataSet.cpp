@@ -68,6 +68,8 @@ void DataSet::openAside()
         throw DataError(QStringLiteral("Dataset nemá nastavené pripojenie k databáze."));
     const QString path = m_database->path();
     const QString sql = m_commandText;
+    // What the connection has counted already is not counted again on the new one.
+    const std::shared_ptr<JetTableCounts> counts = m_database->tableCounts();
     std::unique_ptr<Database> own;
     std::shared_ptr<ResultSet> result;
     runAside([&] {
@@ -77,6 +79,8 @@ void DataSet::openAside()
         } catch (const std::exception&) {
             return;
         }
+        if (counts)
+            database->takeTableCounts(*counts);
         result = database->execute(sql);
         result->readAheadAside(); // the connection is this data set's alone
         own = std::move(database);

@@ -89,3 +89,14 @@ void Database::resetPageReads()
     if (m_engine)
         m_engine->file().resetPageReads();
 }
+
+std::shared_ptr<JetTableCounts> Database::tableCounts() const
+{
+    return m_engine ? m_engine->file().tableCounts() : nullptr;
+}
+
+void Database::takeTableCounts(JetTableCounts& counts)
+{
+    if (m_engine)
+        m_engine->file().takeTableCounts(counts);
+}

@@ -59,6 +59,12 @@ public:
     PageReads pageReads() const;
     void resetPageReads();
 
+    /// For another connection to the same file, so that it need not count the tables this one
+    /// has counted (see JetFile::tableCounts()); null when there is nothing to hand over.
+    std::shared_ptr<JetTableCounts> tableCounts() const;
+    /// Takes over what another connection's tableCounts() gave, where the file is unchanged.
+    void takeTableCounts(JetTableCounts& counts);
+
 private:
     /// Shared with the results of its queries, which keep the file open while they are used.
     std::shared_ptr<QueryEngine> m_engine;

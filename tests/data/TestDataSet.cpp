@@ -10,6 +10,7 @@
 #include "TestQueryFixture.h"
 #include "ValueFormatter.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -641,6 +642,47 @@ private slots:
             });
             QCOMPARE(visited, 4501);
         }
+    }
+
+    // A second connection to the file (a report's, opened aside) takes over the counts of the
+    // tables the first has counted, reading no page for them; once the file is written to, a
+    // count made before is not taken, and the table is counted again.
+    void countsTakenOverWhileTheFileIsUnchanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Kontrolnik.mdb"));
+        QVERIFY(QFile::copy(QStringLiteral(KONTROLNIK_FIXTURE_DIR "/browser_many.mdb"), path));
+        const QString all = QStringLiteral("SELECT * FROM TerminyMereni");
+        Database first;
+        first.open(path);
+        QCOMPARE(first.execute(all)->rowCount(), 5);
+
+        std::shared_ptr<JetTableCounts> counts = first.tableCounts();
+        QVERIFY(counts);
+        Database second;
+        second.open(path);
+        second.takeTableCounts(*counts);
+        second.resetPageReads();
+        const std::shared_ptr<ResultSet> taken = second.execute(all);
+        QCOMPARE(taken->rowCount(), 5);
+        QCOMPARE(second.pageReads().pages, quint64(0));
+        QCOMPARE(testfixture::numbers(*taken, 0), testfixture::numbers(*first.execute(all), 0));
+
+        // Written over in place: the same file, other contents.
+        QFile other(QStringLiteral(KONTROLNIK_FIXTURE_DIR "/browser_one.mdb"));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QFile target(path);
+        QVERIFY(target.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(target.write(other.readAll()) > 0);
+        target.close();
+        counts = first.tableCounts();
+        QVERIFY(counts);
+        Database third;
+        third.open(path);
+        third.takeTableCounts(*counts);
+        third.resetPageReads();
+        QCOMPARE(third.execute(all)->rowCount(), 1);
+        QVERIFY(third.pageReads().pages > 0);
     }
 
     // A batch read ahead on the second thread that fails: the records before it come out as they

@@ -17,6 +17,9 @@
 
 class TextBuffer;
 class ValueFormatter;
+/// What a connection's tables found when they were first counted, for another connection to the
+/// same file to take over (JetFile::tableCounts()); only the file reader knows what it holds.
+struct JetTableCounts;
 
 /// One column of a stored table, as its table definition describes it.
 struct JetColumn
@@ -157,4 +160,12 @@ public:
     /// Pages read from the file since it was opened or the counts were reset.
     virtual PageReads pageReads() const { return {}; }
     virtual void resetPageReads() {}
+
+    /// What the tables counted so far found, with the state of the file they were counted on;
+    /// null when none has been.
+    virtual std::shared_ptr<JetTableCounts> tableCounts() const { return nullptr; }
+    /// Takes over the counts another connection to this file made (tableCounts()), for tables
+    /// not counted here yet, where the file is still as it was when they were made; the others
+    /// are counted as usual, when first needed. Leaves `counts` emptied.
+    virtual void takeTableCounts(JetTableCounts& counts) { (void)counts; }
 };

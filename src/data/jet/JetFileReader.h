@@ -29,6 +29,8 @@ public:
     QString querySql(const QString& name) override;
     PageReads pageReads() const override;
     void resetPageReads() override;
+    std::shared_ptr<JetTableCounts> tableCounts() const override;
+    void takeTableCounts(JetTableCounts& counts) override;
 
     /// One catalog row.
     struct CatalogEntry

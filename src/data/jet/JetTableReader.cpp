@@ -146,6 +146,7 @@ void JetTableReader::countRows()
 
 template <class VisitRow> void JetTableReader::countRows(VisitRow&& visitRow)
 {
+    const std::optional<PageReader::Stamp> before = m_pages.stamp();
     const JetUsageMap map = JetUsageMap::read(m_pages, m_format, m_def.usageMap, m_def.name);
     std::vector<std::uint32_t> rows;
     std::vector<std::uint32_t> dataPages;
@@ -195,6 +196,43 @@ template <class VisitRow> void JetTableReader::countRows(VisitRow&& visitRow)
     m_foreignPages = foreign;
     m_uncoveredPages = uncovered;
     m_counted = true;
+    const std::optional<PageReader::Stamp> after = m_pages.stamp();
+    if (before && after && *before == *after)
+        m_countStamp = before;
+}
+
+std::optional<JetTableCount> JetTableReader::count() const
+{
+    if (!m_counted || !m_countStamp)
+        return std::nullopt;
+    JetTableCount count;
+    count.definitionPage = m_def.definitionPage;
+    count.stamp = *m_countStamp;
+    count.rows = m_rows;
+    count.dataPages = m_dataPages;
+    count.damagedRows = m_damagedRows;
+    count.pagesMissing = m_pagesMissing;
+    count.foreignPages = m_foreignPages;
+    count.uncoveredPages = m_uncoveredPages;
+    return count;
+}
+
+bool JetTableReader::takeCount(JetTableCount&& count)
+{
+    if (m_counted || count.definitionPage != m_def.definitionPage)
+        return false;
+    const std::optional<PageReader::Stamp> now = m_pages.stamp();
+    if (!now || *now != count.stamp)
+        return false;
+    m_rows = std::move(count.rows);
+    m_dataPages = std::move(count.dataPages);
+    m_damagedRows = count.damagedRows;
+    m_pagesMissing = count.pagesMissing;
+    m_foreignPages = count.foreignPages;
+    m_uncoveredPages = count.uncoveredPages;
+    m_countStamp = count.stamp;
+    m_counted = true;
+    return true;
 }
 
 std::size_t JetTableReader::rowCountHint() const

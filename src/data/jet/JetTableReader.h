@@ -5,6 +5,7 @@
 #include "JetRowCracker.h"
 #include "JetTableDef.h"
 #include "JetValueReader.h"
+#include "PageReader.h"
 
 #include <QHash>
 
@@ -14,8 +15,25 @@
 
 class JetDataPageCensus;
 class JetTextDecoder;
-class PageReader;
 struct JetFormat;
+
+/// What the count of a table found, and the state of the file it was made on.
+struct JetTableCount
+{
+    std::uint32_t definitionPage = 0;
+    PageReader::Stamp stamp;
+    std::vector<std::uint32_t> rows;
+    std::vector<std::uint32_t> dataPages;
+    std::size_t damagedRows = 0;
+    bool pagesMissing = false;
+    std::size_t foreignPages = 0;
+    std::size_t uncoveredPages = 0;
+};
+
+struct JetTableCounts
+{
+    std::vector<JetTableCount> tables;
+};
 
 /// A stored table read straight from its pages.
 ///
@@ -49,6 +67,12 @@ public:
     void endOutOfOrderReads() override;
 
     const JetTableDef& definition() const { return m_def; }
+    /// What the count found, for another connection to the same file: when the table is
+    /// counted and the file did not change while it was.
+    std::optional<JetTableCount> count() const;
+    /// Takes over the count of this table that another connection made; false (the table left
+    /// as it is) when it is counted already or the file is not as it was when the count was made.
+    bool takeCount(JetTableCount&& count);
     /// Where row `row` is stored: page << 8 | its slot in the page (counts the rows first).
     std::uint32_t rowLocator(std::size_t row);
     TableCheck check() override;
@@ -74,8 +98,9 @@ private:
     QHash<QString, int> m_columnByName; ///< case-folded name -> index
 
     bool m_counted = false;
-    std::vector<std::uint32_t> m_rows;      ///< locators in storage order
-    std::vector<std::uint32_t> m_dataPages; ///< pages holding at least one row, ascending
+    std::optional<PageReader::Stamp> m_countStamp; ///< the file throughout the count
+    std::vector<std::uint32_t> m_rows;             ///< locators in storage order
+    std::vector<std::uint32_t> m_dataPages;        ///< pages holding at least one row, ascending
     std::size_t m_damagedRows = 0;
     bool m_pagesMissing = false;
     std::size_t m_foreignPages = 0;   ///< listed in the usage map but not this table's data pages

@@ -89,6 +89,20 @@ PageReader::PageReader(const QString& path) : m_path(path)
     setLayout(m_pageSize, 0);
 }
 
+std::optional<PageReader::Stamp> PageReader::stamp() const
+{
+    struct stat status;
+    if (::fstat(m_fd, &status) != 0)
+        return std::nullopt;
+    Stamp stamp;
+    stamp.device = std::uint64_t(status.st_dev);
+    stamp.inode = std::uint64_t(status.st_ino);
+    stamp.size = std::uint64_t(status.st_size);
+    stamp.modified = std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.changed = std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    return stamp;
+}
+
 PageReader::~PageReader()
 {
     if (m_fd >= 0)

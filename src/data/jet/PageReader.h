@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,16 @@ public:
 
     const QString& path() const { return m_path; }
     std::uint64_t fileSize() const { return m_fileSize; }
+
+    /// What tells the open file from another one, or from itself once written to: its device and
+    /// inode, size, and times of change as the system has them now. Empty when they cannot be had.
+    struct Stamp
+    {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modified = 0, changed = 0; ///< nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
+    std::optional<Stamp> stamp() const;
 
     /// Reads up to length bytes from the start of the file; returns how many were read.
     std::size_t readStart(std::uint8_t* dst, std::size_t length);
