@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "FieldType.h"
 #include "JetFile.h"
+#include "QueryEngine.h"
 #include "ResultRows.h"
 #include "TestQueryFixture.h"
 #include "ValueFormatter.h"
@@ -642,6 +643,56 @@ private slots:
             });
             QCOMPARE(visited, 4501);
         }
+    }
+
+    // A counted table's scan for a select runs in two halves at once, the second on a thread of
+    // its own: what the select gives is what one scan gives, the order of sorted rows included,
+    // with conditions, kept texts, texts too many to keep, NULLs and memo keys.
+    void selectsScannedInHalves_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("report's sort")
+            << u"SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"_s;
+        QTest::newRow("texts too many to keep")
+            << u"SELECT Id, VyrobniCislo, Budova FROM TerminyMereni ORDER BY VyrobniCislo DESC"_s;
+        QTest::newRow("condition and dates")
+            << u"SELECT * FROM TerminyMereni WHERE Nazev LIKE '%ka%' ORDER BY DatumRevize, Id"_s;
+        QTest::newRow("condition only") << u"SELECT Id, Poznamka FROM TerminyMereni WHERE CelkoveHodnoceni"_s;
+        QTest::newRow("memo and NULL keys")
+            << u"SELECT * FROM TerminyMereni ORDER BY Poznamka, KodRFID, Id"_s;
+    }
+
+    void selectsScannedInHalves()
+    {
+        QFETCH(QString, sql);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"halves.mdb"_s);
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {u"--demo"_s, path, u"--rows"_s, u"6000"_s, u"--seed"_s, u"7"_s,
+                                    u"--today"_s, u"2024-01-15"_s}),
+                 0);
+        Database db;
+        db.open(path);
+        QCOMPARE(db.execute(u"SELECT Count(*) FROM TerminyMereni"_s)->value(0, 0), Value(qint64(6000)));
+        const auto everything = [&] {
+            const std::shared_ptr<ResultSet> result = db.execute(sql);
+            QStringList texts;
+            for (int row = 0; row < result->rowCount(); ++row)
+                for (int field = 0; field < int(result->fields().size()); ++field)
+                    texts.append(
+                        fieldValueText(result->value(row, field), result->fields()[std::size_t(field)]));
+            return std::pair(result->rowCount(), texts);
+        };
+        const auto oneScan = everything();
+        QVERIFY(oneScan.first > 100);
+        QueryEngine::setPartedScanRows(1000);
+        const auto usual = qScopeGuard([] { QueryEngine::setPartedScanRows(0); });
+        db.resetPageReads();
+        const auto halves = everything();
+        QCOMPARE(halves.first, oneScan.first);
+        QCOMPARE(halves.second, oneScan.second);
+        // Each half read its own pages: every page once (the texts read afterwards aside).
+        QVERIFY(db.pageReads().pages > 100);
     }
 
     // A second connection to the file (a report's, opened aside) takes over the counts of the

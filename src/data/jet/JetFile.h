@@ -78,6 +78,20 @@ protected:
 /// Sees the rows JetTable::readRows() reads: `index` counts them from 0. False stops the reading.
 using JetRowVisitor = std::function<bool(std::size_t index, const JetRow& row)>;
 
+/// Decodes columns of a table's rows for JetTable::scan().
+using JetScanVisitor = std::function<void(std::size_t row, std::span<const Value> values)>;
+
+/// A reading of some of a table's rows that can go on at once with other such readings of the
+/// same table on threads of their own (JetTable::readInParts()).
+class JetTablePart
+{
+public:
+    virtual ~JetTablePart() = default;
+    /// As JetTable::scan(), for the rows from `first` up to `end` only.
+    virtual void scan(std::size_t first, std::size_t end, std::span<const int> columns,
+                      const JetScanVisitor& visit) = 0;
+};
+
 /// A stored table. Rows are numbered from 0 in storage order (the order of the table's data pages
 /// in its usage map, rows in row order), deleted rows left out, as other readers return them.
 class JetTable
@@ -100,6 +114,15 @@ public:
     /// The row count the table definition stores. Access does not always keep it: it may differ
     /// from rowCount() on a sound file.
     virtual std::size_t storedRowCount() const = 0;
+    /// `count` readings of the table's rows that can run at once, each on a thread of its own:
+    /// the first over this table's file, the others over the file opened again. None where the
+    /// rows are not counted yet or the file cannot be opened again as it was counted. While they
+    /// read, the table itself is not used; they are valid while the table is.
+    virtual std::vector<std::unique_ptr<JetTablePart>> readInParts(int count)
+    {
+        (void)count;
+        return {};
+    }
     /// Whether rows were lost, from what the file's pages and the table's index show (see
     /// TableCheck). Walks the data pages first, as rowCount() does; the first call may read the
     /// index and, when the stored count disagrees with the rows found, every page of the file.
@@ -110,8 +133,7 @@ public:
     /// Decodes the given columns of every row in storage order and calls visit(row, values)
     /// with values[i] the value of columns[i]. The fast path for filters, counts and sorting; the
     /// first reading of a table counts its rows in the same pass.
-    virtual void scan(std::span<const int> columns,
-                      const std::function<void(std::size_t row, std::span<const Value> values)>& visit) = 0;
+    virtual void scan(std::span<const int> columns, const JetScanVisitor& visit) = 0;
     /// Reads rows one after another, faster than value() for each of their columns: the rows
     /// from `first` up to `end` in storage order, or the rows listed in `rows` in that order
     /// (ascending, as a filter leaves them; any other order reads a page for each row). The row

@@ -110,8 +110,8 @@ private:
 
 JetTableReader::JetTableReader(PageReader& pages, const JetFormat& format, const JetTextDecoder& text,
                                JetTableDef def, JetDataPageCensus* census)
-    : m_pages(pages), m_format(format), m_def(std::move(def)), m_values(pages, format, text, m_def.name),
-      m_census(census), m_cracker(format, m_def)
+    : m_pages(pages), m_format(format), m_text(text), m_def(std::move(def)),
+      m_values(pages, format, text, m_def.name), m_census(census), m_cracker(format, m_def)
 {
     for (int i = static_cast<int>(m_def.columns.size()) - 1; i >= 0; --i)
         m_columnByName.insert(m_def.columns[static_cast<std::size_t>(i)].name.toCaseFolded(), i);
@@ -122,7 +122,8 @@ int JetTableReader::columnIndex(const QString& name) const
     return m_columnByName.value(name.toCaseFolded(), -1);
 }
 
-template <class Visit> void JetTableReader::walkPages(const std::vector<std::uint32_t>& pages, Visit&& visit)
+template <class Visit>
+void JetTableReader::walkPages(PageReader& reader, std::span<const std::uint32_t> pages, Visit&& visit) const
 {
     const std::size_t pageSize = static_cast<std::size_t>(m_format.pageSize);
     std::vector<std::uint8_t> batch(MaxBatchPages * pageSize);
@@ -132,7 +133,7 @@ template <class Visit> void JetTableReader::walkPages(const std::vector<std::uin
         std::uint32_t run = 1;
         while (i + run < pages.size() && run < MaxBatchPages && pages[i + run] == pages[i] + run)
             ++run;
-        m_pages.readPages(pages[i], run, batch.data());
+        reader.readPages(pages[i], run, batch.data());
         for (std::uint32_t k = 0; k < run; ++k)
             visit(pages[i + k], batch.data() + k * pageSize);
         i += run;
@@ -154,7 +155,7 @@ template <class VisitRow> void JetTableReader::countRows(VisitRow&& visitRow)
     std::size_t foreign = 0;
     std::size_t uncovered = 0;
     JetRowCracker cracker(m_format, m_def);
-    walkPages(map.pages, [&](std::uint32_t pageNumber, const std::uint8_t* page) {
+    walkPages(m_pages, map.pages, [&](std::uint32_t pageNumber, const std::uint8_t* page) {
         // Skipped as libmdb does (mdb-reader gives up on the whole table instead), and a sign of
         // damage: Jet takes a page out of the map before it gives the page to anything else.
         if (page[0] != JetDataPage::DataPageType || JetBytes::u32(page + 4) != m_def.definitionPage) {
@@ -373,49 +374,131 @@ void JetTableReader::openRow(std::uint32_t locator)
     m_rowOpen = true;
 }
 
-void JetTableReader::scan(std::span<const int> columns,
-                          const std::function<void(std::size_t row, std::span<const Value> values)>& visit)
+namespace {
+
+/// Decodes the scanned columns of each row handed to it and passes them on.
+class RowDecoder
 {
-    checkColumns(columns);
-    std::vector<Value> values(columns.size());
-    std::vector<StoredTexts> texts(columns.size());
-    const auto decode = [&](std::size_t row, const JetRowCracker& cracker) {
+public:
+    RowDecoder(std::span<const int> columns, const JetTableDef& def, const JetValueReader& values,
+               const JetScanVisitor& visit)
+        : m_columns(columns), m_def(def), m_reader(values), m_visit(visit), m_values(columns.size()),
+          m_texts(columns.size())
+    {}
+
+    void operator()(std::size_t row, const JetRowCracker& cracker)
+    {
         const std::uint8_t* data = cracker.row();
-        for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
             JetValueSpan span;
-            if (!cracker.span(columns[i], span))
+            if (!cracker.span(m_columns[i], span))
                 JetErrors::changedWhileReading(m_def.name);
-            const JetColumn& column = m_def.columns[static_cast<std::size_t>(columns[i])];
-            StoredTexts& known = texts[i];
+            const JetColumn& column = m_def.columns[static_cast<std::size_t>(m_columns[i])];
+            StoredTexts& known = m_texts[i];
             if (column.type != JetType::Text || span.null || !known.remembering()) {
-                values[i] = m_values.read(column, data, span);
+                m_values[i] = m_reader.read(column, data, span);
             } else if (const Value* text = known.find(data + span.start, span.size)) {
-                values[i] = *text;
+                m_values[i] = *text;
             } else {
-                values[i] = m_values.read(column, data, span);
-                known.add(data + span.start, span.size, values[i]);
+                m_values[i] = m_reader.read(column, data, span);
+                known.add(data + span.start, span.size, m_values[i]);
             }
         }
-        visit(row, values);
-    };
+        m_visit(row, m_values);
+    }
 
+private:
+    std::span<const int> m_columns;
+    const JetTableDef& m_def;
+    const JetValueReader& m_reader;
+    const JetScanVisitor& m_visit;
+    std::vector<Value> m_values;
+    std::vector<StoredTexts> m_texts;
+};
+
+} // namespace
+
+void JetTableReader::scan(std::span<const int> columns, const JetScanVisitor& visit)
+{
+    checkColumns(columns);
     if (!m_counted) {
         // The first reading of the table finds its rows and decodes them in one pass over its pages.
+        RowDecoder decode(columns, m_def, m_values, visit);
         countRows(decode);
         return;
     }
+    scanPart(m_pages, 0, m_rows.size(), columns, visit);
+}
+
+void JetTableReader::scanPart(PageReader& reader, std::size_t first, std::size_t end,
+                              std::span<const int> columns, const JetScanVisitor& visit) const
+{
+    end = std::min(end, m_rows.size());
+    if (first >= end)
+        return;
+    const JetValueReader values(reader, m_format, m_text, m_def.name);
+    RowDecoder decode(columns, m_def, values, visit);
+    // The data pages of the rows, which lie on them in page order.
+    const auto from = std::lower_bound(m_dataPages.begin(), m_dataPages.end(), m_rows[first] >> 8);
+    const auto to = std::upper_bound(from, m_dataPages.end(), m_rows[end - 1] >> 8);
     JetRowCracker cracker(m_format, m_def);
-    std::size_t next = 0;
-    walkPages(m_dataPages, [&](std::uint32_t pageNumber, const std::uint8_t* page) {
-        const int count = JetDataPage::rowCount(m_format, page);
-        for (; next < m_rows.size() && (m_rows[next] >> 8) == pageNumber; ++next) {
-            const int r = static_cast<int>(m_rows[next] & 0xFF);
-            JetDataPage::RowBounds bounds;
-            if (page[0] != JetDataPage::DataPageType || r >= count ||
-                !JetDataPage::rowBounds(m_format, page, r, bounds) ||
-                !cracker.open(page + bounds.start, bounds.end - bounds.start))
-                JetErrors::changedWhileReading(m_def.name);
-            decode(next, cracker);
-        }
-    });
+    std::size_t next = first;
+    walkPages(reader, std::span<const std::uint32_t>(from, to),
+              [&](std::uint32_t pageNumber, const std::uint8_t* page) {
+                  const int count = JetDataPage::rowCount(m_format, page);
+                  for (; next < end && (m_rows[next] >> 8) == pageNumber; ++next) {
+                      const int r = static_cast<int>(m_rows[next] & 0xFF);
+                      JetDataPage::RowBounds bounds;
+                      if (page[0] != JetDataPage::DataPageType || r >= count ||
+                          !JetDataPage::rowBounds(m_format, page, r, bounds) ||
+                          !cracker.open(page + bounds.start, bounds.end - bounds.start))
+                          JetErrors::changedWhileReading(m_def.name);
+                      decode(next, cracker);
+                  }
+              });
+}
+
+namespace {
+
+/// One of the readings readInParts() hands out.
+class TablePart final : public JetTablePart
+{
+public:
+    TablePart(JetTableReader& table, PageReader& tablePages, std::unique_ptr<PageReader> own)
+        : m_table(table), m_tablePages(tablePages), m_own(std::move(own))
+    {}
+    ~TablePart() override
+    {
+        if (m_own)
+            m_tablePages.addReadsOf(*m_own);
+    }
+
+    void scan(std::size_t first, std::size_t end, std::span<const int> columns,
+              const JetScanVisitor& visit) override
+    {
+        m_table.scanPart(m_own ? *m_own : m_tablePages, first, end, columns, visit);
+    }
+
+private:
+    JetTableReader& m_table;
+    PageReader& m_tablePages;
+    std::unique_ptr<PageReader> m_own;
+};
+
+} // namespace
+
+std::vector<std::unique_ptr<JetTablePart>> JetTableReader::readInParts(int count)
+{
+    // The file opened again must be the one counted, as it was.
+    if (!m_counted || !m_countStamp || m_pages.stamp() != m_countStamp || count < 1)
+        return {};
+    std::vector<std::unique_ptr<JetTablePart>> parts;
+    parts.push_back(std::make_unique<TablePart>(*this, m_pages, nullptr));
+    for (int i = 1; i < count; ++i) {
+        std::unique_ptr<PageReader> again = m_pages.openAgain();
+        if (!again)
+            return {};
+        parts.push_back(std::make_unique<TablePart>(*this, m_pages, std::move(again)));
+    }
+    return parts;
 }

@@ -59,8 +59,12 @@ public:
     std::size_t storedRowCount() const override { return m_def.storedRowCount; }
 
     Value value(std::size_t row, int column) override;
-    void scan(std::span<const int> columns,
-              const std::function<void(std::size_t row, std::span<const Value> values)>& visit) override;
+    void scan(std::span<const int> columns, const JetScanVisitor& visit) override;
+    std::vector<std::unique_ptr<JetTablePart>> readInParts(int count) override;
+    /// scan() of the counted rows from `first` up to `end`, their pages read with `reader`
+    /// (this table's file, or the file opened again for another thread).
+    void scanPart(PageReader& reader, std::size_t first, std::size_t end, std::span<const int> columns,
+                  const JetScanVisitor& visit) const;
     void readRows(std::size_t first, std::size_t end, const JetRowVisitor& visit) override;
     void readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit) override;
     void beginOutOfOrderReads() override;
@@ -78,7 +82,9 @@ public:
     TableCheck check() override;
 
 private:
-    template <class Visit> void walkPages(const std::vector<std::uint32_t>& pages, Visit&& visit);
+    /// Reads the pages with `reader`, consecutive ones at once, and hands each to visit(number, bytes).
+    template <class Visit>
+    void walkPages(PageReader& reader, std::span<const std::uint32_t> pages, Visit&& visit) const;
     void countRows();
     /// Counts the rows and hands each sound row to visitRow(row, cracker), the cracker open on it.
     template <class VisitRow> void countRows(VisitRow&& visitRow);
@@ -93,6 +99,7 @@ private:
 
     PageReader& m_pages;
     const JetFormat& m_format;
+    const JetTextDecoder& m_text;
     JetTableDef m_def;
     JetValueReader m_values;
     QHash<QString, int> m_columnByName; ///< case-folded name -> index

@@ -103,6 +103,33 @@ std::optional<PageReader::Stamp> PageReader::stamp() const
     return stamp;
 }
 
+std::unique_ptr<PageReader> PageReader::openAgain() const
+{
+    std::unique_ptr<PageReader> again;
+    try {
+        again = std::make_unique<PageReader>(m_path);
+    } catch (const DataError&) {
+        return nullptr;
+    }
+    const std::optional<Stamp> mine = stamp();
+    if (!mine || again->stamp() != mine)
+        return nullptr;
+    again->setLayout(m_pageSize, m_encodingKey);
+    return again;
+}
+
+void PageReader::addReadsOf(const PageReader& other)
+{
+    m_pagesRead += other.m_pagesRead;
+    if (m_readsPerPage.size() < other.m_readsPerPage.size())
+        m_readsPerPage.resize(other.m_readsPerPage.size());
+    for (std::size_t page = 0; page < other.m_readsPerPage.size(); ++page) {
+        std::uint8_t& reads = m_readsPerPage[page];
+        reads = std::uint8_t(std::min(255, reads + other.m_readsPerPage[page]));
+        m_mostReads = std::max<int>(m_mostReads, reads);
+    }
+}
+
 PageReader::~PageReader()
 {
     if (m_fd >= 0)

@@ -61,6 +61,11 @@ public:
         bool operator==(const Stamp&) const = default;
     };
     std::optional<Stamp> stamp() const;
+    /// The same file opened again, with this reader's layout, for reading on another thread;
+    /// null when it cannot be opened or is no longer the file this reader has open as it is.
+    std::unique_ptr<PageReader> openAgain() const;
+    /// Counts the pages `other` (this file opened again) has read as read by this reader.
+    void addReadsOf(const PageReader& other);
 
     /// Reads up to length bytes from the start of the file; returns how many were read.
     std::size_t readStart(std::uint8_t* dst, std::size_t length);

@@ -10,7 +10,11 @@
 #include "SqlParser.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -190,6 +194,123 @@ void checkStarQualifier(const SqlSelectItem& item, const SqlSelect& statement, c
 
 } // namespace
 
+namespace {
+
+/// What a select collects of the rows it takes: their numbers, their sort keys and the values of
+/// the columns it keeps.
+struct Collection
+{
+    Collection(const std::vector<QuerySorter::Key>& keys, const std::vector<int>& retainedColumns,
+               const std::vector<int>& keptSlots, const QueryCondition* rowCondition, std::size_t expected,
+               std::size_t rowsInAll)
+        : sorter(keys), sorting(!keys.empty()), retainedSlots(keptSlots), condition(rowCondition)
+    {
+        if (expected > 0) {
+            rows.reserve(expected);
+            sorter.reserve(expected);
+        }
+        for (const int column : retainedColumns)
+            retained.emplace_back(column, expected, rowsInAll);
+    }
+
+    void add(quint32 row, std::span<const Value> values)
+    {
+        if (condition && !condition->matches(values))
+            return;
+        rows.push_back(row);
+        if (sorting)
+            sorter.add(values);
+        for (std::size_t k = 0; k < retained.size(); ++k)
+            retained[k].add(values[std::size_t(retainedSlots[k])]);
+    }
+
+    /// Takes the rows another collection took, of rows after this one's.
+    void append(Collection&& other)
+    {
+        rows.insert(rows.end(), other.rows.begin(), other.rows.end());
+        other.rows = {};
+        if (sorting)
+            sorter.append(std::move(other.sorter));
+        for (std::size_t k = 0; k < retained.size(); ++k)
+            retained[k].append(std::move(other.retained[k]));
+    }
+
+    std::vector<quint32> rows;
+    QuerySorter sorter;
+    bool sorting;
+    std::vector<RetainedColumn> retained;
+    const std::vector<int>& retainedSlots;
+    const QueryCondition* condition;
+    std::unique_ptr<QueryCondition> ownCondition; ///< a condition of its own, for another thread
+};
+
+/// Tables from this many rows are scanned in two halves at once.
+constexpr std::size_t PartedScanRows = std::size_t(1) << 16;
+std::size_t partedScanRows = PartedScanRows;
+
+/// Thrown in the second half's scan to end it when the first half has failed.
+struct ScanStopped
+{
+};
+
+/// Scans a large counted table in two halves at once, the second on a thread of its own into a
+/// collection of its own (makePart()), which then joins `all`. False, nothing scanned, where the
+/// table cannot be read so.
+template <typename MakePart>
+bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& columns, Collection& all,
+                 MakePart makePart)
+{
+    if (rowsListed || columns.empty() || table->rowCountHint() < partedScanRows)
+        return false;
+    std::vector<std::unique_ptr<JetTablePart>> parts = table->readInParts(2);
+    if (parts.size() != 2)
+        return false;
+    const std::size_t rows = table->rowCountHint();
+    const std::size_t half = rows / 2;
+    std::unique_ptr<Collection> second = makePart();
+    std::exception_ptr secondFailed;
+    std::atomic<bool> stop = false;
+    std::thread thread;
+    try {
+        thread = std::thread([&] {
+            try {
+                parts[1]->scan(half, rows, columns, [&](std::size_t row, std::span<const Value> values) {
+                    if (stop.load(std::memory_order_relaxed))
+                        throw ScanStopped();
+                    second->add(quint32(row), values);
+                });
+            } catch (const ScanStopped&) {
+            } catch (...) {
+                secondFailed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        return false; // no thread to be had: one scan
+    }
+    try {
+        parts[0]->scan(0, half, columns, [&](std::size_t row, std::span<const Value> values) {
+            all.add(quint32(row), values);
+        });
+    } catch (...) {
+        // The first failure in storage order is this one.
+        stop.store(true, std::memory_order_relaxed);
+        thread.join();
+        throw;
+    }
+    thread.join();
+    if (secondFailed)
+        std::rethrow_exception(secondFailed);
+    all.append(std::move(*second));
+    return true;
+}
+
+} // namespace
+
+void QueryEngine::setPartedScanRows(std::size_t rows)
+{
+    partedScanRows = rows > 0 ? rows : PartedScanRows;
+}
+
 QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection source)
 {
     auto resolve = [&](const SqlColumnRef& ref) {
@@ -216,14 +337,14 @@ QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection
     }
 
     Slots needed;
+    const auto bind = [&](const SqlColumnRef& ref) {
+        const int i = resolve(ref);
+        return QueryCondition::Binding{needed.slotOf(source.columns[std::size_t(i)]),
+                                       source.fields[std::size_t(i)].jetType};
+    };
     std::unique_ptr<QueryCondition> condition;
-    if (statement.where) {
-        condition = std::make_unique<QueryCondition>(*statement.where, [&](const SqlColumnRef& ref) {
-            const int i = resolve(ref);
-            return QueryCondition::Binding{needed.slotOf(source.columns[std::size_t(i)]),
-                                           source.fields[std::size_t(i)].jetType};
-        });
-    }
+    if (statement.where)
+        condition = std::make_unique<QueryCondition>(*statement.where, bind);
     std::vector<QuerySorter::Key> keys;
     for (const SqlOrderItem& item : statement.orderBy) {
         const int i = resolve(item.column);
@@ -236,41 +357,43 @@ QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection
         return result;
     }
 
-    std::vector<quint32> rows;
-    QuerySorter sorter(keys);
     // The text keys of a sort are read again row by row in the sorted order (a report's groups):
     // kept from this scan, they need no second visit to each row's page.
-    std::vector<RetainedColumn> retained;
+    std::vector<int> retainedColumns;
     std::vector<int> retainedSlots;
+    std::size_t expected = 0;
     if (!keys.empty()) {
-        const std::size_t expected = source.rows ? source.rows->size() : source.table->rowCountHint();
-        if (!condition) {
-            rows.reserve(expected);
-            sorter.reserve(expected);
-        }
+        expected = source.rows ? source.rows->size() : source.table->rowCountHint();
         for (const SqlOrderItem& item : statement.orderBy) {
             const int i = resolve(item.column);
             const int tableColumn = source.columns[std::size_t(i)];
             const bool shown =
                 std::find(result.columns.begin(), result.columns.end(), tableColumn) != result.columns.end();
-            const bool kept = std::any_of(retained.begin(), retained.end(), [&](const RetainedColumn& r) {
-                return r.tableColumn() == tableColumn;
-            });
+            const bool kept = std::find(retainedColumns.begin(), retainedColumns.end(), tableColumn) !=
+                              retainedColumns.end();
             if (shown && !kept && source.fields[std::size_t(i)].jetType == JetType::Text) {
-                retained.emplace_back(tableColumn, condition ? 0 : expected);
+                retainedColumns.push_back(tableColumn);
                 retainedSlots.push_back(needed.slotOf(tableColumn));
             }
         }
     }
-    forEachRow(source, needed.columns(), [&](quint32 row, std::span<const Value> values) {
-        if (condition && !condition->matches(values))
-            return;
-        rows.push_back(row);
-        if (!keys.empty())
-            sorter.add(values);
-        for (std::size_t k = 0; k < retained.size(); ++k)
-            retained[k].add(values[std::size_t(retainedSlots[k])]);
-    });
+    // Without a condition every row is taken: room for them all.
+    const std::size_t taken = condition ? 0 : expected;
+    Collection all(keys, retainedColumns, retainedSlots, condition.get(), taken, taken);
+    if (!scanInParts(source.table, source.rows.has_value(), needed.columns(), all, [&] {
+            auto part = std::make_unique<Collection>(keys, retainedColumns, retainedSlots, nullptr,
+                                                     taken / 2 + 1, taken);
+            if (statement.where)
+                part->ownCondition = std::make_unique<QueryCondition>(*statement.where, bind);
+            part->condition = part->ownCondition.get();
+            return part;
+        })) {
+        forEachRow(source, needed.columns(),
+                   [&](quint32 row, std::span<const Value> values) { all.add(row, values); });
+    }
+    std::vector<quint32>& rows = all.rows;
+    QuerySorter& sorter = all.sorter;
+    std::vector<RetainedColumn>& retained = all.retained;
     std::erase_if(retained, [](const RetainedColumn& r) { return !r.keeping(); });
     if (!keys.empty()) {
         if (retained.empty()) {

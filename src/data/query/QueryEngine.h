@@ -45,6 +45,10 @@ public:
     /// reports them.
     static FieldDef fieldDefFor(const JetColumn& column);
 
+    /// For tests: the rows from which a counted table is scanned in two halves at once (0: the
+    /// usual number).
+    static void setPartedScanRows(std::size_t rows);
+
 private:
     /// Rows and columns of a FROM source, or of a select over one: a table, or a saved query
     /// resolved down to its table.

@@ -152,6 +152,34 @@ void QuerySorter::add(std::span<const Value> values)
     }
 }
 
+void QuerySorter::append(QuerySorter&& other)
+{
+    Q_ASSERT(other.m_keys.size() == m_keys.size());
+    for (std::size_t k = 0; k < m_keys.size(); ++k) {
+        // The other's texts and byte strings are codes of its own distinct values.
+        std::vector<quint64> textCodes;
+        textCodes.reserve(other.m_texts[k].values.size());
+        for (const QString& text : other.m_texts[k].values)
+            textCodes.push_back(m_texts[k].add(text));
+        std::vector<quint64> bytesCodes;
+        bytesCodes.reserve(other.m_bytes[k].values.size());
+        for (const QByteArray& bytes : other.m_bytes[k].values)
+            bytesCodes.push_back(m_bytes[k].add(bytes));
+        const Cells& from = other.m_cells[k];
+        Cells& to = m_cells[k];
+        for (std::size_t row = 0; row < from.size(); ++row) {
+            const Kind kind = from.kind(row);
+            const quint64 code = from.code(row);
+            to.push(kind, kind == Text    ? textCodes[std::size_t(code)]
+                          : kind == Bytes ? bytesCodes[std::size_t(code)]
+                                          : code);
+        }
+        other.m_cells[k] = Cells();
+        other.m_texts[k] = {};
+        other.m_bytes[k] = {};
+    }
+}
+
 void QuerySorter::rankDistinct(std::size_t key)
 {
     // Texts by collation keys: one key per distinct text, then cheap comparisons.

@@ -36,6 +36,8 @@ public:
     void reserve(std::size_t rows);
     /// The key values of the next row.
     void add(std::span<const Value> values);
+    /// Takes the rows another sorter with the same keys was given as the rows after this one's.
+    void append(QuerySorter&& other);
     /// Sorts `rows` (one entry per add(), in the same order) by the keys, stably.
     void sort(std::vector<quint32>& rows);
 

@@ -14,13 +14,17 @@
 class RetainedColumn
 {
 public:
-    RetainedColumn(int tableColumn, std::size_t expectedRows);
+    /// `rowsInAll`: the rows of the whole query, where this column takes part of them only (0:
+    /// expectedRows).
+    RetainedColumn(int tableColumn, std::size_t expectedRows, std::size_t rowsInAll = 0);
 
     int tableColumn() const { return m_tableColumn; }
     bool keeping() const { return m_keeping; }
 
     /// The value of the next row (rows in the order of the scan).
     void add(const Value& value);
+    /// Takes the rows of another column of the same table column as the rows after this one's.
+    void append(RetainedColumn&& other);
     /// Puts the rows in a new order: row i becomes the row that was order[i].
     void reorder(const std::vector<quint32>& order);
     /// Drops what is no longer needed once every row is in.
@@ -30,6 +34,9 @@ public:
 
 private:
     void giveUp();
+    /// The index in m_distinct of a value, added when new; -1 when the value cannot be kept.
+    qint64 indexOf(const Value& value);
+    void push(quint32 index);
     /// Moves the indexes to 32 bits, once a value's index no longer fits 16.
     void widen();
 
