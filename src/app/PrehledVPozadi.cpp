@@ -18,6 +18,7 @@ std::optional<PrehledVPozadi::Vysledok> PrehledVPozadi::Nacitaj(const QString& c
             Vysledok precitane;
             precitane.poskodenie = prehled.Poskodenie();
             precitane.udaje = prehled.Spocitaj(dnes);
+            precitane.spocitane = databaze.tableCounts();
             vysledok = std::move(precitane);
         } catch (const std::exception&) {
             // Spocitaj keeps the errors of the reading in its figures; anything else (the file

@@ -4,7 +4,10 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <optional>
+
+struct JetTableCounts;
 
 /// The overview's figures and the damage warning, read by a worker thread on a connection of its
 /// own while the windows go on painting.
@@ -19,6 +22,9 @@ struct Vysledok
 {
     QString poskodenie; ///< the damage warning (PocitadloPrehledu::Poskodenie), empty for a sound file
     UdajePrehledu udaje;
+    /// What the worker's connection counted, for the window's connection to take over
+    /// (Database::takeTableCounts()); null when nothing.
+    std::shared_ptr<JetTableCounts> spocitane;
 };
 
 /// Reads both from the database file at cesta; nothing when the worker could not open it (the

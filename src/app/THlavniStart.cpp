@@ -222,6 +222,10 @@ void THlavni::nactiPrehled()
         vysledok = PrehledVPozadi::Nacitaj(m_cestaDatabaze, dnes);
     }
     if (vysledok) {
+        // The counts need not be made again: the window's connection, and the connections its
+        // reports and browser open aside, take them over while the file is as it was.
+        if (vysledok->spocitane)
+            ADOConnection1.takeTableCounts(*vysledok->spocitane);
         if (!vysledok->poskodenie.isEmpty())
             ZobrazVarovani(QStringLiteral("Upozornenie"), vysledok->poskodenie);
         zobrazPrehled(vysledok->udaje);

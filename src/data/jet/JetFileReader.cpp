@@ -105,18 +105,18 @@ std::shared_ptr<JetTableCounts> JetFileReader::tableCounts() const
 {
     auto counts = std::make_shared<JetTableCounts>();
     for (const std::shared_ptr<JetTableReader>& table : m_tables) {
-        if (std::optional<JetTableCount> count = table->count())
-            counts->tables.push_back(std::move(*count));
+        if (std::shared_ptr<const JetTableCount> count = table->count())
+            counts->tables.push_back(std::move(count));
     }
     return counts->tables.empty() ? nullptr : counts;
 }
 
 void JetFileReader::takeTableCounts(JetTableCounts& counts)
 {
-    for (JetTableCount& count : counts.tables) {
+    for (std::shared_ptr<const JetTableCount>& count : counts.tables) {
         for (const CatalogEntry& entry : m_catalog) {
             if (entry.type != TableType ||
-                (static_cast<std::uint32_t>(entry.id) & PageMask) != count.definitionPage)
+                (static_cast<std::uint32_t>(entry.id) & PageMask) != count->definitionPage)
                 continue;
             try {
                 openTable(entry)->takeCount(std::move(count));

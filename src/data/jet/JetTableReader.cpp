@@ -190,48 +190,33 @@ template <class VisitRow> void JetTableReader::countRows(VisitRow&& visitRow)
         if (any)
             dataPages.push_back(pageNumber);
     });
-    m_rows = std::move(rows);
-    m_dataPages = std::move(dataPages);
-    m_damagedRows = damaged;
-    m_pagesMissing = map.incomplete;
-    m_foreignPages = foreign;
-    m_uncoveredPages = uncovered;
-    m_counted = true;
+    auto count = std::make_shared<JetTableCount>();
+    count->definitionPage = m_def.definitionPage;
+    count->rows = std::move(rows);
+    count->dataPages = std::move(dataPages);
+    count->damagedRows = damaged;
+    count->pagesMissing = map.incomplete;
+    count->foreignPages = foreign;
+    count->uncoveredPages = uncovered;
     const std::optional<PageReader::Stamp> after = m_pages.stamp();
     if (before && after && *before == *after)
-        m_countStamp = before;
+        count->stamp = before;
+    m_count = std::move(count);
+    m_counted = true;
 }
 
-std::optional<JetTableCount> JetTableReader::count() const
+std::shared_ptr<const JetTableCount> JetTableReader::count() const
 {
-    if (!m_counted || !m_countStamp)
-        return std::nullopt;
-    JetTableCount count;
-    count.definitionPage = m_def.definitionPage;
-    count.stamp = *m_countStamp;
-    count.rows = m_rows;
-    count.dataPages = m_dataPages;
-    count.damagedRows = m_damagedRows;
-    count.pagesMissing = m_pagesMissing;
-    count.foreignPages = m_foreignPages;
-    count.uncoveredPages = m_uncoveredPages;
-    return count;
+    return m_counted && m_count->stamp ? m_count : nullptr;
 }
 
-bool JetTableReader::takeCount(JetTableCount&& count)
+bool JetTableReader::takeCount(std::shared_ptr<const JetTableCount> count)
 {
-    if (m_counted || count.definitionPage != m_def.definitionPage)
+    if (m_counted || !count || !count->stamp || count->definitionPage != m_def.definitionPage)
         return false;
-    const std::optional<PageReader::Stamp> now = m_pages.stamp();
-    if (!now || *now != count.stamp)
+    if (m_pages.stamp() != count->stamp)
         return false;
-    m_rows = std::move(count.rows);
-    m_dataPages = std::move(count.dataPages);
-    m_damagedRows = count.damagedRows;
-    m_pagesMissing = count.pagesMissing;
-    m_foreignPages = count.foreignPages;
-    m_uncoveredPages = count.uncoveredPages;
-    m_countStamp = count.stamp;
+    m_count = std::move(count);
     m_counted = true;
     return true;
 }
@@ -239,7 +224,7 @@ bool JetTableReader::takeCount(JetTableCount&& count)
 std::size_t JetTableReader::rowCountHint() const
 {
     if (m_counted)
-        return m_rows.size();
+        return m_count->rows.size();
     // A stored count may be stale or damaged: never more than the file's pages can locate.
     const std::uint64_t locatable = std::uint64_t(m_pages.pageCount()) * (MaxLocatableRow + 1);
     return static_cast<std::size_t>(std::min<std::uint64_t>(m_def.storedRowCount, locatable));
@@ -249,7 +234,7 @@ std::size_t JetTableReader::rowCount()
 {
     if (!m_counted)
         countRows();
-    return m_rows.size();
+    return m_count->rows.size();
 }
 
 TableCheck JetTableReader::check()
@@ -260,17 +245,17 @@ TableCheck JetTableReader::check()
     TableCheck check;
     check.table = m_def.name;
     check.storedRows = static_cast<qint64>(m_def.storedRowCount);
-    check.readRows = static_cast<qint64>(m_rows.size());
-    check.damagedRows = static_cast<qint64>(m_damagedRows);
-    check.pagesMissing = m_pagesMissing;
-    check.lostPages = static_cast<qint64>(m_foreignPages);
+    check.readRows = static_cast<qint64>(m_count->rows.size());
+    check.damagedRows = static_cast<qint64>(m_count->damagedRows);
+    check.pagesMissing = m_count->pagesMissing;
+    check.lostPages = static_cast<qint64>(m_count->foreignPages);
     bool everyRow = false;
     check.indexEntries = indexEntries(everyRow);
     // A stored count that disagrees is no loss by itself, but reason enough to look where a loss
     // that left no other trace would show, at the price of reading the whole file once. An index
     // with an entry for every row has already counted them.
     if (check.storedRows != check.readRows && !everyRow)
-        check.lostPages += static_cast<qint64>(m_uncoveredPages + unlistedPages());
+        check.lostPages += static_cast<qint64>(m_count->uncoveredPages + unlistedPages());
     m_check = check;
     return check;
 }
@@ -316,7 +301,7 @@ std::uint32_t JetTableReader::rowLocator(std::size_t row)
 {
     if (row >= rowCount())
         throw DataError(QStringLiteral("Tabuľka „%1“ nemá riadok číslo %2.").arg(m_def.name).arg(row + 1));
-    return m_rows[row];
+    return m_count->rows[row];
 }
 
 void JetTableReader::checkColumns(std::span<const int> columns) const
@@ -332,7 +317,7 @@ Value JetTableReader::value(std::size_t row, int column)
     checkColumns(std::span<const int>(&column, 1));
     if (row >= rowCount())
         throw DataError(QStringLiteral("Tabuľka „%1“ nemá riadok číslo %2.").arg(m_def.name).arg(row + 1));
-    const std::uint32_t locator = m_rows[row];
+    const std::uint32_t locator = m_count->rows[row];
     if (!m_rowOpen || locator != m_openLocator)
         openRow(locator);
     JetValueSpan span;
@@ -427,27 +412,29 @@ void JetTableReader::scan(std::span<const int> columns, const JetScanVisitor& vi
         countRows(decode);
         return;
     }
-    scanPart(m_pages, 0, m_rows.size(), columns, visit);
+    scanPart(m_pages, 0, m_count->rows.size(), columns, visit);
 }
 
 void JetTableReader::scanPart(PageReader& reader, std::size_t first, std::size_t end,
                               std::span<const int> columns, const JetScanVisitor& visit) const
 {
-    end = std::min(end, m_rows.size());
+    const std::vector<std::uint32_t>& locators = m_count->rows;
+    const std::vector<std::uint32_t>& dataPages = m_count->dataPages;
+    end = std::min(end, locators.size());
     if (first >= end)
         return;
     const JetValueReader values(reader, m_format, m_text, m_def.name);
     RowDecoder decode(columns, m_def, values, visit);
     // The data pages of the rows, which lie on them in page order.
-    const auto from = std::lower_bound(m_dataPages.begin(), m_dataPages.end(), m_rows[first] >> 8);
-    const auto to = std::upper_bound(from, m_dataPages.end(), m_rows[end - 1] >> 8);
+    const auto from = std::lower_bound(dataPages.begin(), dataPages.end(), locators[first] >> 8);
+    const auto to = std::upper_bound(from, dataPages.end(), locators[end - 1] >> 8);
     JetRowCracker cracker(m_format, m_def);
     std::size_t next = first;
     walkPages(reader, std::span<const std::uint32_t>(from, to),
               [&](std::uint32_t pageNumber, const std::uint8_t* page) {
                   const int count = JetDataPage::rowCount(m_format, page);
-                  for (; next < end && (m_rows[next] >> 8) == pageNumber; ++next) {
-                      const int r = static_cast<int>(m_rows[next] & 0xFF);
+                  for (; next < end && (locators[next] >> 8) == pageNumber; ++next) {
+                      const int r = static_cast<int>(locators[next] & 0xFF);
                       JetDataPage::RowBounds bounds;
                       if (page[0] != JetDataPage::DataPageType || r >= count ||
                           !JetDataPage::rowBounds(m_format, page, r, bounds) ||
@@ -490,7 +477,7 @@ private:
 std::vector<std::unique_ptr<JetTablePart>> JetTableReader::readInParts(int count)
 {
     // The file opened again must be the one counted, as it was.
-    if (!m_counted || !m_countStamp || m_pages.stamp() != m_countStamp || count < 1)
+    if (!m_counted || !m_count->stamp || m_pages.stamp() != m_count->stamp || count < 1)
         return {};
     std::vector<std::unique_ptr<JetTablePart>> parts;
     parts.push_back(std::make_unique<TablePart>(*this, m_pages, nullptr));

@@ -17,22 +17,23 @@ class JetDataPageCensus;
 class JetTextDecoder;
 struct JetFormat;
 
-/// What the count of a table found, and the state of the file it was made on.
+/// What the count of a table found, and the state of the file it was made on; never changed once
+/// made, and so shared by the connections to the file that take it over.
 struct JetTableCount
 {
     std::uint32_t definitionPage = 0;
-    PageReader::Stamp stamp;
-    std::vector<std::uint32_t> rows;
-    std::vector<std::uint32_t> dataPages;
+    std::optional<PageReader::Stamp> stamp; ///< the file throughout the count; empty: unknown
+    std::vector<std::uint32_t> rows;        ///< locators in storage order
+    std::vector<std::uint32_t> dataPages;   ///< pages holding at least one row, ascending
     std::size_t damagedRows = 0;
     bool pagesMissing = false;
-    std::size_t foreignPages = 0;
-    std::size_t uncoveredPages = 0;
+    std::size_t foreignPages = 0;   ///< listed in the usage map but not this table's data pages
+    std::size_t uncoveredPages = 0; ///< the page's free space is less than its rows leave
 };
 
 struct JetTableCounts
 {
-    std::vector<JetTableCount> tables;
+    std::vector<std::shared_ptr<const JetTableCount>> tables;
 };
 
 /// A stored table read straight from its pages.
@@ -73,10 +74,10 @@ public:
     const JetTableDef& definition() const { return m_def; }
     /// What the count found, for another connection to the same file: when the table is
     /// counted and the file did not change while it was.
-    std::optional<JetTableCount> count() const;
+    std::shared_ptr<const JetTableCount> count() const;
     /// Takes over the count of this table that another connection made; false (the table left
     /// as it is) when it is counted already or the file is not as it was when the count was made.
-    bool takeCount(JetTableCount&& count);
+    bool takeCount(std::shared_ptr<const JetTableCount> count);
     /// Where row `row` is stored: page << 8 | its slot in the page (counts the rows first).
     std::uint32_t rowLocator(std::size_t row);
     TableCheck check() override;
@@ -105,13 +106,8 @@ private:
     QHash<QString, int> m_columnByName; ///< case-folded name -> index
 
     bool m_counted = false;
-    std::optional<PageReader::Stamp> m_countStamp; ///< the file throughout the count
-    std::vector<std::uint32_t> m_rows;             ///< locators in storage order
-    std::vector<std::uint32_t> m_dataPages;        ///< pages holding at least one row, ascending
-    std::size_t m_damagedRows = 0;
-    bool m_pagesMissing = false;
-    std::size_t m_foreignPages = 0;   ///< listed in the usage map but not this table's data pages
-    std::size_t m_uncoveredPages = 0; ///< the page's free space is less than its rows leave
+    /// What the count found (once m_counted), as it is shared with other connections to the file.
+    std::shared_ptr<const JetTableCount> m_count;
     JetDataPageCensus* m_census;
     std::optional<TableCheck> m_check;
 

@@ -96,6 +96,8 @@ template <class RowAt>
 void JetTableReader::readSequence(std::size_t count, RowAt rowAt, const JetRowVisitor& visit)
 {
     const std::size_t rows = rowCount();
+    const std::vector<std::uint32_t>& locators = m_count->rows;
+    const std::vector<std::uint32_t>& dataPages = m_count->dataPages;
     const std::size_t pageSize = static_cast<std::size_t>(m_format.pageSize);
     if (m_runPages.size() < MaxRunPages * pageSize) {
         m_runPages.resize(MaxRunPages * pageSize);
@@ -113,7 +115,7 @@ void JetTableReader::readSequence(std::size_t count, RowAt rowAt, const JetRowVi
         if (tableRow >= rows)
             throw DataError(
                 QStringLiteral("Tabuľka „%1“ nemá riadok číslo %2.").arg(m_def.name).arg(tableRow + 1));
-        const std::uint32_t locator = m_rows[tableRow];
+        const std::uint32_t locator = locators[tableRow];
         const std::uint32_t pageNumber = locator >> 8;
         if (pageNumber < runFirst || pageNumber - runFirst >= runCount) {
             // The run: this page and the table's data pages that follow it without a gap, up to
@@ -123,14 +125,14 @@ void JetTableReader::readSequence(std::size_t count, RowAt rowAt, const JetRowVi
                 const std::size_t ahead = rowAt(next);
                 if (ahead >= rows)
                     break;
-                const std::uint32_t page = m_rows[ahead] >> 8;
+                const std::uint32_t page = locators[ahead] >> 8;
                 if (page < pageNumber || page - pageNumber >= MaxRunPages)
                     break;
                 needed = std::max(needed, page - pageNumber + 1);
             }
-            const auto at = std::lower_bound(m_dataPages.begin(), m_dataPages.end(), pageNumber);
+            const auto at = std::lower_bound(dataPages.begin(), dataPages.end(), pageNumber);
             std::uint32_t run = 1;
-            while (at + run < m_dataPages.end() && run < needed && at[run] == pageNumber + run)
+            while (at + run < dataPages.end() && run < needed && at[run] == pageNumber + run)
                 ++run;
             runCount = 0;
             m_pages.readPages(pageNumber, run, m_runPages.data());
