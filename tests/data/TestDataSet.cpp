@@ -645,10 +645,10 @@ private slots:
         }
     }
 
-    // A counted table's scan for a select runs in two halves at once, the second on a thread of
-    // its own: what the select gives is what one scan gives, the order of sorted rows included,
-    // with conditions, kept texts, texts too many to keep, NULLs and memo keys.
-    void selectsScannedInHalves_data()
+    // A counted table's scan for a select runs in parts at once, each but the first on a thread
+    // of its own: what the select gives is what one scan gives, the order of sorted rows
+    // included, with conditions, kept texts, texts too many to keep, NULLs and memo keys.
+    void selectsScannedInParts_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::newRow("report's sort")
@@ -662,11 +662,11 @@ private slots:
             << u"SELECT * FROM TerminyMereni ORDER BY Poznamka, KodRFID, Id"_s;
     }
 
-    void selectsScannedInHalves()
+    void selectsScannedInParts()
     {
         QFETCH(QString, sql);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"halves.mdb"_s);
+        const QString path = dir.filePath(u"parts.mdb"_s);
         QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
                                    {u"--demo"_s, path, u"--rows"_s, u"6000"_s, u"--seed"_s, u"7"_s,
                                     u"--today"_s, u"2024-01-15"_s}),
@@ -688,10 +688,10 @@ private slots:
         QueryEngine::setPartedScanRows(1000);
         const auto usual = qScopeGuard([] { QueryEngine::setPartedScanRows(0); });
         db.resetPageReads();
-        const auto halves = everything();
-        QCOMPARE(halves.first, oneScan.first);
-        QCOMPARE(halves.second, oneScan.second);
-        // Each half read its own pages: every page once (the texts read afterwards aside).
+        const auto inParts = everything();
+        QCOMPARE(inParts.first, oneScan.first);
+        QCOMPARE(inParts.second, oneScan.second);
+        // The parts' own readers' pages are counted as the connection's.
         QVERIFY(db.pageReads().pages > 100);
     }
 

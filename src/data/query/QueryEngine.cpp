@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <malloc.h>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -244,63 +245,94 @@ struct Collection
     std::unique_ptr<QueryCondition> ownCondition; ///< a condition of its own, for another thread
 };
 
-/// Tables from this many rows are scanned in two halves at once.
+/// Tables from this many rows are scanned in parts at once, in this many at most.
 constexpr std::size_t PartedScanRows = std::size_t(1) << 16;
+constexpr unsigned MostScanParts = 4;
 std::size_t partedScanRows = PartedScanRows;
 
-/// Thrown in the second half's scan to end it when the first half has failed.
+/// Thrown in a part's scan to end it when a part before it has failed.
 struct ScanStopped
 {
 };
 
-/// Scans a large counted table in two halves at once, the second on a thread of its own into a
-/// collection of its own (makePart()), which then joins `all`. False, nothing scanned, where the
-/// table cannot be read so.
+/// Scans a large counted table in parts at once, one per processor up to MostScanParts: the
+/// first on this thread into `all`, each other on a thread of its own into a collection of its
+/// own (makePart(parts)), which then join `all` in storage order. False, nothing scanned, where
+/// the table cannot be read so.
 template <typename MakePart>
 bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& columns, Collection& all,
                  MakePart makePart)
 {
     if (rowsListed || columns.empty() || table->rowCountHint() < partedScanRows)
         return false;
-    std::vector<std::unique_ptr<JetTablePart>> parts = table->readInParts(2);
-    if (parts.size() != 2)
+    const int wanted = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, MostScanParts));
+    std::vector<std::unique_ptr<JetTablePart>> parts = table->readInParts(wanted);
+    if (parts.size() < 2)
         return false;
     const std::size_t rows = table->rowCountHint();
-    const std::size_t half = rows / 2;
-    std::unique_ptr<Collection> second = makePart();
-    std::exception_ptr secondFailed;
+    const std::size_t count = parts.size();
+    const auto start = [&](std::size_t part) { return rows * part / count; };
+    struct Other
+    {
+        std::unique_ptr<Collection> collection;
+        std::exception_ptr failed;
+        std::thread thread;
+    };
+    std::vector<Other> others(count - 1);
+    for (Other& other : others)
+        other.collection = makePart(count);
     std::atomic<bool> stop = false;
-    std::thread thread;
-    try {
-        thread = std::thread([&] {
-            try {
-                parts[1]->scan(half, rows, columns, [&](std::size_t row, std::span<const Value> values) {
-                    if (stop.load(std::memory_order_relaxed))
-                        throw ScanStopped();
-                    second->add(quint32(row), values);
-                });
-            } catch (const ScanStopped&) {
-            } catch (...) {
-                secondFailed = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        return false; // no thread to be had: one scan
+    const auto joinAll = [&] {
+        for (Other& other : others) {
+            if (other.thread.joinable())
+                other.thread.join();
+        }
+    };
+    for (std::size_t part = 1; part < count; ++part) {
+        Other& other = others[part - 1];
+        try {
+            other.thread = std::thread([&, part] {
+                try {
+                    parts[part]->scan(start(part), start(part + 1), columns,
+                                      [&](std::size_t row, std::span<const Value> values) {
+                                          if (stop.load(std::memory_order_relaxed))
+                                              throw ScanStopped();
+                                          other.collection->add(quint32(row), values);
+                                      });
+                } catch (const ScanStopped&) {
+                } catch (...) {
+                    other.failed = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: one scan after all.
+            stop.store(true, std::memory_order_relaxed);
+            joinAll();
+            return false;
+        }
     }
     try {
-        parts[0]->scan(0, half, columns, [&](std::size_t row, std::span<const Value> values) {
+        parts[0]->scan(start(0), start(1), columns, [&](std::size_t row, std::span<const Value> values) {
             all.add(quint32(row), values);
         });
     } catch (...) {
         // The first failure in storage order is this one.
         stop.store(true, std::memory_order_relaxed);
-        thread.join();
+        joinAll();
         throw;
     }
-    thread.join();
-    if (secondFailed)
-        std::rethrow_exception(secondFailed);
-    all.append(std::move(*second));
+    joinAll();
+    for (Other& other : others) {
+        if (other.failed)
+            std::rethrow_exception(other.failed);
+    }
+    for (Other& other : others) {
+        all.append(std::move(*other.collection));
+        other.collection.reset();
+    }
+    // What the parts' threads held is free now, but not all of it is handed back to the system
+    // by itself (the threads' own heaps): a sort's memory at its peak would have it on top.
+    malloc_trim(0);
     return true;
 }
 
@@ -380,9 +412,9 @@ QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection
     // Without a condition every row is taken: room for them all.
     const std::size_t taken = condition ? 0 : expected;
     Collection all(keys, retainedColumns, retainedSlots, condition.get(), taken, taken);
-    if (!scanInParts(source.table, source.rows.has_value(), needed.columns(), all, [&] {
+    if (!scanInParts(source.table, source.rows.has_value(), needed.columns(), all, [&](std::size_t parts) {
             auto part = std::make_unique<Collection>(keys, retainedColumns, retainedSlots, nullptr,
-                                                     taken / 2 + 1, taken);
+                                                     taken / parts + 1, taken);
             if (statement.where)
                 part->ownCondition = std::make_unique<QueryCondition>(*statement.where, bind);
             part->condition = part->ownCondition.get();
