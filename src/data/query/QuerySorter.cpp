@@ -152,6 +152,53 @@ void QuerySorter::add(std::span<const Value> values)
     }
 }
 
+void QuerySorter::Cells::append(const Cells& from, const std::vector<quint64>& textCodes,
+                                const std::vector<quint64>& bytesCodes)
+{
+    const std::size_t before = size();
+    // Where both keep 32-bit codes and the other's still fit here: one pass over them.
+    if (!m_isWide && !from.m_isWide) {
+        const bool hadBase = m_haveBase;
+        if (from.m_haveBase && !m_haveBase) {
+            m_base = from.m_base;
+            m_haveBase = true;
+        }
+        const qint64 shift = from.m_haveBase ? qint64(from.m_base - m_base) : 0;
+        m_kinds.reserve(before + from.size());
+        m_narrow.reserve(before + from.size());
+        bool fits = true;
+        for (std::size_t row = 0; row < from.size() && fits; ++row) {
+            const Kind kind = from.m_kinds[row];
+            const quint32 stored = from.m_narrow[row];
+            quint64 code = stored;
+            if (kind == Number) {
+                const qint64 distance = qint64(stored) + std::numeric_limits<qint32>::min() + shift;
+                fits = fitsNarrow(distance);
+                code = quint32(distance - std::numeric_limits<qint32>::min());
+            } else if (kind == Text || kind == Bytes) {
+                code = (kind == Text ? textCodes : bytesCodes)[stored];
+                fits = code <= std::numeric_limits<quint32>::max();
+            }
+            m_kinds.push_back(kind);
+            m_narrow.push_back(quint32(code));
+        }
+        if (fits)
+            return;
+        m_kinds.resize(before);
+        m_narrow.resize(before);
+        m_haveBase = hadBase;
+        if (!hadBase)
+            m_base = 0;
+    }
+    for (std::size_t row = 0; row < from.size(); ++row) {
+        const Kind kind = from.kind(row);
+        const quint64 code = from.code(row);
+        push(kind, kind == Text    ? textCodes[std::size_t(code)]
+                   : kind == Bytes ? bytesCodes[std::size_t(code)]
+                                   : code);
+    }
+}
+
 void QuerySorter::append(QuerySorter&& other)
 {
     Q_ASSERT(other.m_keys.size() == m_keys.size());
@@ -165,15 +212,7 @@ void QuerySorter::append(QuerySorter&& other)
         bytesCodes.reserve(other.m_bytes[k].values.size());
         for (const QByteArray& bytes : other.m_bytes[k].values)
             bytesCodes.push_back(m_bytes[k].add(bytes));
-        const Cells& from = other.m_cells[k];
-        Cells& to = m_cells[k];
-        for (std::size_t row = 0; row < from.size(); ++row) {
-            const Kind kind = from.kind(row);
-            const quint64 code = from.code(row);
-            to.push(kind, kind == Text    ? textCodes[std::size_t(code)]
-                          : kind == Bytes ? bytesCodes[std::size_t(code)]
-                                          : code);
-        }
+        m_cells[k].append(other.m_cells[k], textCodes, bytesCodes);
         other.m_cells[k] = Cells();
         other.m_texts[k] = {};
         other.m_bytes[k] = {};

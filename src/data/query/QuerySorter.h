@@ -62,6 +62,10 @@ private:
         }
         void reserve(std::size_t rows);
         void push(Kind kind, quint64 code);
+        /// Pushes the cells of another column of the same key, its text and byte string codes
+        /// given anew by textCodes and bytesCodes.
+        void append(const Cells& from, const std::vector<quint64>& textCodes,
+                    const std::vector<quint64>& bytesCodes);
         /// Replaces the code of a Text or Bytes cell (by its rank).
         void setCode(std::size_t row, quint64 code);
 

@@ -83,8 +83,17 @@ void RetainedColumn::append(RetainedColumn&& other)
         m_index.reserve(m_index.size() + rows);
     else
         m_small.reserve(m_small.size() + rows);
-    for (std::size_t row = 0; row < rows; ++row)
-        push(indexes[other.m_wide ? other.m_index[row] : other.m_small[row]]);
+    const bool narrow =
+        !m_wide && !other.m_wide && std::all_of(indexes.begin(), indexes.end(), [](quint32 index) {
+            return index <= std::numeric_limits<quint16>::max();
+        });
+    if (narrow) {
+        for (const quint16 index : other.m_small)
+            m_small.push_back(quint16(indexes[index]));
+    } else {
+        for (std::size_t row = 0; row < rows; ++row)
+            push(indexes[other.m_wide ? other.m_index[row] : other.m_small[row]]);
+    }
     other.giveUp();
 }
 
