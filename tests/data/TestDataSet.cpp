@@ -560,16 +560,20 @@ private slots:
     void readTextsOfSortedRecords_data()
     {
         QTest::addColumn<bool>("aside");
-        QTest::newRow("on the program's connection") << false;
+        QTest::addColumn<int>("budget"); // KiB
+        // Batches of about 600 records, as a million records' are of some 90,000.
+        QTest::newRow("on the program's connection") << false << 64;
         // A connection of its own, as a report has: the next batch of texts is read on a thread.
-        QTest::newRow("aside") << true;
+        QTest::newRow("aside") << true << 64;
+        // Batches of thousands of records, each read aside in parts at once.
+        QTest::newRow("aside, in parts") << true << 2048;
     }
 
     void readTextsOfSortedRecords()
     {
         QFETCH(bool, aside);
-        // Batches of about 600 records, as a million records' are of some 90,000.
-        ResultRows::setBatchBudget(64 << 10);
+        QFETCH(int, budget);
+        ResultRows::setBatchBudget(std::size_t(budget) << 10);
         const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
         QTemporaryDir dir;
         const QString path = dir.filePath(u"sorted.mdb"_s);

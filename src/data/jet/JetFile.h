@@ -90,6 +90,11 @@ public:
     /// As JetTable::scan(), for the rows from `first` up to `end` only.
     virtual void scan(std::size_t first, std::size_t end, std::span<const int> columns,
                       const JetScanVisitor& visit) = 0;
+    /// As JetTable::readRows(rows, visit).
+    virtual void readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit) = 0;
+    /// Counts the pages read so far as read by the table's file (JetFile::pageReads()); while no
+    /// reading goes on. Done at the latest when the part goes.
+    virtual void countReads() = 0;
 };
 
 /// A stored table. Rows are numbered from 0 in storage order (the order of the table's data pages

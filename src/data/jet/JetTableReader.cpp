@@ -451,13 +451,19 @@ namespace {
 class TablePart final : public JetTablePart
 {
 public:
-    TablePart(JetTableReader& table, PageReader& tablePages, std::unique_ptr<PageReader> own)
-        : m_table(table), m_tablePages(tablePages), m_own(std::move(own))
+    TablePart(JetTableReader& table, PageReader& tablePages, std::unique_ptr<PageReader> own,
+              const JetFormat& format, const JetTextDecoder& text)
+        : m_table(table), m_tablePages(tablePages), m_own(std::move(own)),
+          m_values(m_own ? *m_own : tablePages, format, text, table.name())
     {}
-    ~TablePart() override
+    ~TablePart() override { countReads(); }
+
+    void countReads() override
     {
-        if (m_own)
+        if (m_own) {
             m_tablePages.addReadsOf(*m_own);
+            m_own->resetReadCounts();
+        }
     }
 
     void scan(std::size_t first, std::size_t end, std::span<const int> columns,
@@ -466,10 +472,17 @@ public:
         m_table.scanPart(m_own ? *m_own : m_tablePages, first, end, columns, visit);
     }
 
+    void readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit) override
+    {
+        m_table.readRowsWith(m_own ? *m_own : m_tablePages, m_values, m_run, rows, visit);
+    }
+
 private:
     JetTableReader& m_table;
     PageReader& m_tablePages;
     std::unique_ptr<PageReader> m_own;
+    JetValueReader m_values;
+    JetTableReader::RunPages m_run;
 };
 
 } // namespace
@@ -480,12 +493,12 @@ std::vector<std::unique_ptr<JetTablePart>> JetTableReader::readInParts(int count
     if (!m_counted || !m_count->stamp || m_pages.stamp() != m_count->stamp || count < 1)
         return {};
     std::vector<std::unique_ptr<JetTablePart>> parts;
-    parts.push_back(std::make_unique<TablePart>(*this, m_pages, nullptr));
+    parts.push_back(std::make_unique<TablePart>(*this, m_pages, nullptr, m_format, m_text));
     for (int i = 1; i < count; ++i) {
         std::unique_ptr<PageReader> again = m_pages.openAgain();
         if (!again)
             return {};
-        parts.push_back(std::make_unique<TablePart>(*this, m_pages, std::move(again)));
+        parts.push_back(std::make_unique<TablePart>(*this, m_pages, std::move(again), m_format, m_text));
     }
     return parts;
 }

@@ -62,6 +62,17 @@ public:
     Value value(std::size_t row, int column) override;
     void scan(std::span<const int> columns, const JetScanVisitor& visit) override;
     std::vector<std::unique_ptr<JetTablePart>> readInParts(int count) override;
+    /// The pages a reading of rows has read at once, kept for the reading that goes on from them.
+    struct RunPages
+    {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t first = 0; ///< the first of them
+        std::uint32_t count = 0; ///< how many of them are there
+    };
+    /// readRows(rows, visit) of the counted rows, their pages read with `reader` (this table's
+    /// file, or the file opened again for another thread) into `run`, long values with `values`.
+    void readRowsWith(PageReader& reader, const JetValueReader& values, RunPages& run,
+                      std::span<const std::uint32_t> rows, const JetRowVisitor& visit) const;
     /// scan() of the counted rows from `first` up to `end`, their pages read with `reader`
     /// (this table's file, or the file opened again for another thread).
     void scanPart(PageReader& reader, std::size_t first, std::size_t end, std::span<const int> columns,
@@ -97,6 +108,9 @@ private:
     void openRow(std::uint32_t locator);
     /// Reads `count` rows, the i-th being table row rowAt(i), through runs of consecutive pages.
     template <class RowAt> void readSequence(std::size_t count, RowAt rowAt, const JetRowVisitor& visit);
+    template <class RowAt>
+    void readSequenceWith(PageReader& reader, const JetValueReader& values, RunPages& run, std::size_t count,
+                          RowAt rowAt, const JetRowVisitor& visit) const;
 
     PageReader& m_pages;
     const JetFormat& m_format;
@@ -111,9 +125,7 @@ private:
     JetDataPageCensus* m_census;
     std::optional<TableCheck> m_check;
 
-    std::vector<std::uint8_t> m_runPages; ///< the pages readRows() has read at once
-    std::uint32_t m_runFirst = 0;         ///< the first of them
-    std::uint32_t m_runCount = 0;         ///< how many of them are there
+    RunPages m_run; ///< of readRows()
 
     JetRowCracker m_cracker;     ///< over the open row
     PageReader::Page m_openPage; ///< the page of the open row, held while it is open

@@ -95,21 +95,29 @@ private:
 template <class RowAt>
 void JetTableReader::readSequence(std::size_t count, RowAt rowAt, const JetRowVisitor& visit)
 {
-    const std::size_t rows = rowCount();
+    rowCount();
+    readSequenceWith(m_pages, m_values, m_run, count, rowAt, visit);
+}
+
+template <class RowAt>
+void JetTableReader::readSequenceWith(PageReader& reader, const JetValueReader& values, RunPages& runPages,
+                                      std::size_t count, RowAt rowAt, const JetRowVisitor& visit) const
+{
     const std::vector<std::uint32_t>& locators = m_count->rows;
+    const std::size_t rows = locators.size();
     const std::vector<std::uint32_t>& dataPages = m_count->dataPages;
     const std::size_t pageSize = static_cast<std::size_t>(m_format.pageSize);
-    if (m_runPages.size() < MaxRunPages * pageSize) {
-        m_runPages.resize(MaxRunPages * pageSize);
-        m_runCount = 0;
+    if (runPages.bytes.size() < MaxRunPages * pageSize) {
+        runPages.bytes.resize(MaxRunPages * pageSize);
+        runPages.count = 0;
     }
     // A cracker of its own: the row value() keeps open stays as it is.
     JetRowCracker cracker(m_format, m_def);
-    const RowOnPage row(cracker, m_values, m_def.columns, m_def.name);
+    const RowOnPage row(cracker, values, m_def.columns, m_def.name);
     // The run read last stays: a reading that goes on where the one before it stopped (rows read
     // in slices) reads no page again.
-    std::uint32_t& runFirst = m_runFirst;
-    std::uint32_t& runCount = m_runCount;
+    std::uint32_t& runFirst = runPages.first;
+    std::uint32_t& runCount = runPages.count;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t tableRow = rowAt(i);
         if (tableRow >= rows)
@@ -135,11 +143,11 @@ void JetTableReader::readSequence(std::size_t count, RowAt rowAt, const JetRowVi
             while (at + run < dataPages.end() && run < needed && at[run] == pageNumber + run)
                 ++run;
             runCount = 0;
-            m_pages.readPages(pageNumber, run, m_runPages.data());
+            reader.readPages(pageNumber, run, runPages.bytes.data());
             runFirst = pageNumber;
             runCount = run;
         }
-        const std::uint8_t* page = m_runPages.data() + std::size_t(pageNumber - runFirst) * pageSize;
+        const std::uint8_t* page = runPages.bytes.data() + std::size_t(pageNumber - runFirst) * pageSize;
         const int r = static_cast<int>(locator & 0xFF);
         JetDataPage::RowBounds bounds;
         if (page[0] != JetDataPage::DataPageType || r >= JetDataPage::rowCount(m_format, page) ||
@@ -157,6 +165,13 @@ void JetTableReader::readRows(std::size_t first, std::size_t end, const JetRowVi
         return;
     readSequence(
         end - first, [first](std::size_t i) { return first + i; }, visit);
+}
+
+void JetTableReader::readRowsWith(PageReader& reader, const JetValueReader& values, RunPages& run,
+                                  std::span<const std::uint32_t> rows, const JetRowVisitor& visit) const
+{
+    readSequenceWith(
+        reader, values, run, rows.size(), [rows](std::size_t i) { return std::size_t(rows[i]); }, visit);
 }
 
 void JetTableReader::readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit)

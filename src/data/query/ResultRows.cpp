@@ -78,6 +78,8 @@ constexpr std::size_t BatchGrowth = 16;
 /// to it before that is read, and a batch read in the time the one before it is handed out may be
 /// a few times as large only.
 constexpr std::size_t AsideBatchGrowth = 4;
+/// A batch read aside from this many rows is read in parts at once.
+constexpr int PartedBatchRows = 2048;
 
 } // namespace
 
@@ -242,7 +244,15 @@ void ResultRows::Bytes::reset(std::size_t capacity)
     }
 }
 
-void ResultRows::TextBatch::append(QStringView text)
+std::size_t ResultRows::TextBatch::memory() const
+{
+    std::size_t bytesHeld = bytes.size();
+    for (const Bytes& segment : more)
+        bytesHeld += segment.size();
+    return bytesHeld + rowAt.size() * sizeof(quint32);
+}
+
+void ResultRows::TextBatch::append(Bytes& bytes, QStringView text)
 {
     const char16_t* chars = text.utf16();
     const std::size_t n = std::size_t(text.size());
@@ -271,8 +281,10 @@ void ResultRows::TextBatch::append(QStringView text)
     bytes.commit(to);
 }
 
-std::size_t ResultRows::TextBatch::put(std::size_t at, TextBuffer& out) const
+quint32 ResultRows::TextBatch::put(quint32 place, TextBuffer& out) const
 {
+    const Bytes& bytes = segment(place);
+    std::size_t at = place & OffsetMask;
     std::uint64_t header = 0;
     for (int shift = 0;; shift += 7) {
         const auto byte = static_cast<unsigned char>(bytes[at++]);
@@ -292,7 +304,7 @@ std::size_t ResultRows::TextBatch::put(std::size_t at, TextBuffer& out) const
         at += chars;
     }
     out.commit(to + chars);
-    return at;
+    return (place & ~OffsetMask) | quint32(at);
 }
 
 void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
@@ -311,6 +323,7 @@ void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<cons
     const std::size_t count = std::size_t(end - first);
     batch.rowAt.assign(count, 0);
     batch.bytes.reset(expectedBytes);
+    batch.more.clear();
     batch.byPage.clear(); // placed by the first fill: for a batch read aside, on its thread
     batch.read = 0;
     batch.end = end;
@@ -348,7 +361,7 @@ void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector
         m_table->readRows(tableRows, [&](std::size_t index, const JetRow& row) {
             if (stop && stop->load(std::memory_order_relaxed))
                 return false; // what is left is read by whoever needs it
-            if (batch.bytes.size() > std::numeric_limits<quint32>::max())
+            if (batch.bytes.size() > TextBatch::OffsetMask)
                 throw DataError(
                     QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
             batch.rowAt[batch.byPage[from + index]] = quint32(batch.bytes.size());
@@ -368,10 +381,99 @@ void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector
         std::vector<quint32>().swap(batch.byPage);
 }
 
+bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& sources,
+                                  const ValueFormatter& formatter, const std::atomic<bool>* stop)
+{
+    if (batch.read == 0 && batch.byPage.empty())
+        placeByPage(batch);
+    const std::size_t count = m_parts.size();
+    const std::size_t places = batch.byPage.size();
+    const std::size_t expected = batch.bytes.capacity() / count + 1;
+    batch.more.resize(count - 1);
+    for (Bytes& segment : batch.more)
+        segment.reset(expected);
+    // Each part its share of the places, which are in the order of the file's pages. Where its
+    // rows' texts start is kept in order of its places first: written straight into rowAt, at
+    // places all over it, the parts would fight over the same lines of memory.
+    std::vector<std::vector<quint32>> starts(count);
+    const auto fill = [&](std::size_t part) {
+        Bytes& to = part == 0 ? batch.bytes : batch.more[part - 1];
+        const std::size_t from = places * part / count;
+        const std::size_t end = places * (part + 1) / count;
+        std::vector<quint32> tableRows(end - from);
+        for (std::size_t i = from; i < end; ++i)
+            tableRows[i - from] = (*m_rows)[std::size_t(batch.first) + batch.byPage[i]];
+        std::vector<quint32>& start = starts[part];
+        start.resize(end - from);
+        RecordPieces pieces(batch.fields.size());
+        std::size_t read = 0;
+        m_parts[part]->readRows(tableRows, [&](std::size_t index, const JetRow& row) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                return false;
+            if (to.size() > TextBatch::OffsetMask)
+                throw DataError(
+                    QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
+            start[index] = quint32(part) << TextBatch::SegmentShift | quint32(to.size());
+            pieces.clear();
+            for (const std::size_t k : batch.stored) {
+                rowPiece(pieces, k, row, std::size_t(batch.fields[k]), sources[k], batch.form, formatter);
+                TextBatch::append(to, pieces.written(k));
+            }
+            ++read;
+            return true;
+        });
+        return read == end - from;
+    };
+    std::vector<std::thread> helpers;
+    std::vector<char> done(count, 0);
+    std::atomic<bool> failed = false;
+    const auto run = [&](std::size_t part) {
+        try {
+            done[part] = fill(part);
+        } catch (...) {
+            failed.store(true, std::memory_order_relaxed);
+        }
+    };
+    for (std::size_t part = 1; part < count; ++part) {
+        try {
+            helpers.emplace_back(run, part);
+        } catch (const std::system_error&) {
+            failed.store(true, std::memory_order_relaxed);
+            break;
+        }
+    }
+    if (!failed.load(std::memory_order_relaxed))
+        run(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed.load(std::memory_order_relaxed) || std::find(done.begin(), done.end(), 0) != done.end()) {
+        // Read again from its start by whoever needs it, with the error there is, if any.
+        batch.more.clear();
+        batch.bytes.reset(batch.bytes.capacity());
+        batch.read = 0;
+        return false;
+    }
+    for (std::size_t part = 0; part < count; ++part) {
+        const std::size_t from = places * part / count;
+        for (std::size_t i = 0; i < starts[part].size(); ++i)
+            batch.rowAt[batch.byPage[from + i]] = starts[part][i];
+    }
+    batch.read = places;
+    std::vector<quint32>().swap(batch.byPage);
+    return true;
+}
+
 void ResultRows::fillNextAside(const std::vector<Source>& sources, const ValueFormatter& formatter)
 {
     if (!(m_next.first < m_next.end) || m_next.complete())
         return;
+    if (!m_partsAsked) {
+        // Nothing else reads the table while the batch is read aside.
+        m_partsAsked = true;
+        const int wanted = int(
+            std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, unsigned(TextBatch::MostSegments)));
+        m_parts = m_table->readInParts(wanted);
+    }
     m_fillingFormatter = std::make_unique<ValueFormatter>(formatter);
     m_fillingFirst = m_next.first;
     m_fillingEnd = m_next.end;
@@ -380,7 +482,10 @@ void ResultRows::fillNextAside(const std::vector<Source>& sources, const ValueFo
     try {
         m_filling = std::thread([this, sources] {
             try {
-                fillBatch(m_next, std::size_t(m_next.rows()), sources, *m_fillingFormatter, &m_stopFilling);
+                if (m_parts.size() < 2 || m_next.rows() < PartedBatchRows ||
+                    !fillBatchInParts(m_next, sources, *m_fillingFormatter, &m_stopFilling))
+                    fillBatch(m_next, std::size_t(m_next.rows()), sources, *m_fillingFormatter,
+                              &m_stopFilling);
             } catch (...) {
                 // Dropped (see fillBatch): the error comes when its rows are read.
             }
@@ -398,6 +503,8 @@ void ResultRows::finishFilling(bool stop)
     if (stop)
         m_stopFilling.store(true, std::memory_order_relaxed);
     m_filling.join();
+    for (const std::unique_ptr<JetTablePart>& part : m_parts)
+        part->countReads();
 }
 
 bool ResultRows::textsReady(int first, int end, std::span<const int> fields, TextForm form,
@@ -468,13 +575,12 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
         const int from = row;
         bool stopped = false;
         for (; row < stop; ++row) {
-            std::size_t at = m_batch.rowAt[std::size_t(row - m_batch.first)];
+            quint32 at = m_batch.rowAt[std::size_t(row - m_batch.first)];
             // The rows lie in the batch in the order of the file's pages: the texts of a row a few
             // ahead are asked for from memory now, so that they are in the cache when it comes.
             constexpr int Ahead = 8;
             if (row + Ahead < m_batch.end)
-                __builtin_prefetch(m_batch.bytes.data() +
-                                   m_batch.rowAt[std::size_t(row + Ahead - m_batch.first)]);
+                __builtin_prefetch(m_batch.address(m_batch.rowAt[std::size_t(row + Ahead - m_batch.first)]));
             pieces.clear();
             for (std::size_t k = 0; k < fields.size(); ++k) {
                 if (sources[k] == Source::Kept) {

@@ -12,6 +12,7 @@
 
 class JetRow;
 class JetTable;
+class JetTablePart;
 
 /// Rows of one stored table, read from the file on demand: the table's row numbers in result
 /// order (or all rows in storage order) and, per field, the table column it shows. No value is
@@ -106,6 +107,7 @@ private:
     {
     public:
         std::size_t size() const { return m_size; }
+        std::size_t capacity() const { return m_capacity; }
         const char* data() const { return m_data.get(); }
         char operator[](std::size_t at) const { return m_data[at]; }
         /// Room for at least `length` more bytes, at the end.
@@ -142,9 +144,15 @@ private:
         const ValueFormatter* formatter = nullptr;
         std::vector<std::size_t> stored; ///< positions in fields of the texts read from the file
         /// Per row its stored texts one after another, each its length in characters times two
-        /// (plus one when it is UTF-16, else it is Latin-1) as a varint, then its characters.
+        /// (plus one when it is UTF-16, else it is Latin-1) as a varint, then its characters; in
+        /// bytes, or where the batch was read in parts at once, in a segment per part.
         Bytes bytes;
-        std::vector<quint32> rowAt; ///< per row: where its texts start in bytes
+        std::vector<Bytes> more; ///< the segments after bytes
+        /// Per row where its texts start: the segment (0: bytes) above the offset in it.
+        std::vector<quint32> rowAt;
+        static constexpr int SegmentShift = 30;
+        static constexpr quint32 OffsetMask = (quint32(1) << SegmentShift) - 1;
+        static constexpr std::size_t MostSegments = 4;
         /// The batch's places in the storage order of their rows, from its first fill while rows
         /// are left to read (let go once the batch is complete), and how many of them are read.
         std::vector<quint32> byPage;
@@ -155,11 +163,17 @@ private:
         bool asks(std::span<const int> asked, TextForm askedForm, const ValueFormatter* by) const;
         bool complete() const { return first < end && read == std::size_t(rows()); }
         int rows() const { return end - first; }
-        std::size_t memory() const { return bytes.size() + rowAt.size() * sizeof(quint32); }
-        /// Appends a row's next text to bytes.
-        void append(QStringView text);
-        /// Appends the text at `at` in bytes to out; returns where the next one starts.
-        std::size_t put(std::size_t at, TextBuffer& out) const;
+        std::size_t memory() const;
+        const Bytes& segment(quint32 at) const
+        {
+            return at >> SegmentShift ? more[(at >> SegmentShift) - 1] : bytes;
+        }
+        const char* address(quint32 at) const { return segment(at).data() + (at & OffsetMask); }
+        /// Appends a row's next text to a segment.
+        static void append(Bytes& to, QStringView text);
+        void append(QStringView text) { append(bytes, text); }
+        /// Appends the text at `at` (rowAt's form) to out; returns where the next one starts.
+        quint32 put(quint32 at, TextBuffer& out) const;
     };
     /// Makes batch the rows from first up to end, nothing read yet.
     void startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
@@ -171,6 +185,10 @@ private:
     /// the batch's rows first.
     void fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources,
                    const ValueFormatter& formatter, const std::atomic<bool>* stop = nullptr);
+    /// Reads all of the batch with m_parts at once, each part its share of the batch's pages into a
+    /// segment of its own; false, the batch as if nothing were read, when it is stopped or fails.
+    bool fillBatchInParts(TextBatch& batch, const std::vector<Source>& sources,
+                          const ValueFormatter& formatter, const std::atomic<bool>* stop);
     /// Reads the rest of m_next on m_filling.
     void fillNextAside(const std::vector<Source>& sources, const ValueFormatter& formatter);
     /// Waits for m_filling, having it stop at the next row when `stop`: before anything else
@@ -210,4 +228,7 @@ private:
     int m_fillingEnd = 0;
     std::atomic<bool> m_stopFilling = false;
     std::atomic<bool> m_fillingDone = false;
+    /// Readings of the table that go on at once (JetTable::readInParts()), for batches read aside.
+    std::vector<std::unique_ptr<JetTablePart>> m_parts;
+    bool m_partsAsked = false;
 };
