@@ -482,7 +482,7 @@ void ResultRows::fillNextAside(const std::vector<Source>& sources, const ValueFo
     try {
         m_filling = std::thread([this, sources] {
             try {
-                if (m_parts.size() < 2 || m_next.rows() < PartedBatchRows ||
+                if (m_parts.size() < 2 || m_next.rows() < PartedBatchRows || m_next.read > 0 ||
                     !fillBatchInParts(m_next, sources, *m_fillingFormatter, &m_stopFilling))
                     fillBatch(m_next, std::size_t(m_next.rows()), sources, *m_fillingFormatter,
                               &m_stopFilling);
