@@ -109,6 +109,16 @@ public:
 
 const QString Closed = QStringLiteral("Operácia nie je povolená, keď je dataset zatvorený.");
 
+/// Writes mdbgen's demo database of `rows` appliances into `dir`; its path, empty when mdbgen failed.
+QString writeDemo(const QTemporaryDir& dir, int rows, int seed)
+{
+    const QString path = dir.filePath(u"demo-%1-%2.mdb"_s.arg(rows).arg(seed));
+    const int status = QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                         {u"--demo"_s, path, u"--rows"_s, QString::number(rows), u"--seed"_s,
+                                          QString::number(seed), u"--today"_s, u"2024-01-15"_s});
+    return status == 0 ? path : QString();
+}
+
 } // namespace
 
 class TestDataSet : public QObject
@@ -576,11 +586,8 @@ private slots:
         ResultRows::setBatchBudget(std::size_t(budget) << 10);
         const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"sorted.mdb"_s);
-        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
-                                   {u"--demo"_s, path, u"--rows"_s, u"9000"_s, u"--seed"_s, u"4"_s,
-                                    u"--today"_s, u"2024-01-15"_s}),
-                 0);
+        const QString path = writeDemo(dir, 9000, 4);
+        QVERIFY(!path.isEmpty());
         Database db;
         db.open(path);
         db.resetPageReads();
@@ -670,11 +677,8 @@ private slots:
     {
         QFETCH(QString, sql);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"parts.mdb"_s);
-        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
-                                   {u"--demo"_s, path, u"--rows"_s, u"6000"_s, u"--seed"_s, u"7"_s,
-                                    u"--today"_s, u"2024-01-15"_s}),
-                 0);
+        const QString path = writeDemo(dir, 6000, 7);
+        QVERIFY(!path.isEmpty());
         Database db;
         db.open(path);
         QCOMPARE(db.execute(u"SELECT Count(*) FROM TerminyMereni"_s)->value(0, 0), Value(qint64(6000)));
@@ -748,10 +752,8 @@ private slots:
         ResultRows::setBatchBudget(16 << 10);
         const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"failing.mdb"_s);
-        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
-                                   {u"--demo"_s, path, u"--rows"_s, u"3000"_s, u"--seed"_s, u"6"_s}),
-                 0);
+        const QString path = writeDemo(dir, 3000, 6);
+        QVERIFY(!path.isEmpty());
         auto owned = std::make_unique<FailingFile>(JetFile::open(path));
         FailingFile& file = *owned;
         Database db;
