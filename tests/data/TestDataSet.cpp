@@ -24,8 +24,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString DamagedPage = u"Stránka 7 súboru je poškodená."_s;
+constexpr std::uint32_t NoRow = 0xFFFFFFFF;
+
+/// One of the readings a FailingTable reads in parts with: fails as the table does.
+class FailingPart : public JetTablePart
+{
+public:
+    FailingPart(std::unique_ptr<JetTablePart> inner, const std::atomic<std::uint32_t>& failing)
+        : m_inner(std::move(inner)), m_failing(failing)
+    {}
+
+    void scan(std::size_t first, std::size_t end, std::span<const int> columns,
+              const JetScanVisitor& visit) override
+    {
+        const std::uint32_t failing = m_failing.load();
+        if (failing != NoRow && failing >= first && failing < end)
+            throw DataError(DamagedPage);
+        m_inner->scan(first, end, columns, visit);
+    }
+    void readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit) override
+    {
+        if (std::find(rows.begin(), rows.end(), m_failing.load()) != rows.end())
+            throw DataError(DamagedPage);
+        m_inner->readRows(rows, visit);
+    }
+    void countReads() override { m_inner->countReads(); }
+
+private:
+    std::unique_ptr<JetTablePart> m_inner;
+    const std::atomic<std::uint32_t>& m_failing;
+};
+
 /// A stored table whose reading of rows fails, as a damaged page does, while one row is asked
-/// for among them; everything else goes to the real table.
+/// for among them, in one reading or in parts; everything else goes to the real table.
 class FailingTable : public JetTable
 {
 public:
@@ -42,10 +74,18 @@ public:
     std::size_t storedRowCount() const override { return m_inner.storedRowCount(); }
     TableCheck check() override { return m_inner.check(); }
     Value value(std::size_t row, int column) override { return m_inner.value(row, column); }
-    void scan(std::span<const int> columns,
-              const std::function<void(std::size_t row, std::span<const Value> values)>& visit) override
+    void scan(std::span<const int> columns, const JetScanVisitor& visit) override
     {
+        if (m_failing.load() != NoRow)
+            throw DataError(DamagedPage);
         m_inner.scan(columns, visit);
+    }
+    std::vector<std::unique_ptr<JetTablePart>> readInParts(int count) override
+    {
+        std::vector<std::unique_ptr<JetTablePart>> parts = m_inner.readInParts(count);
+        for (std::unique_ptr<JetTablePart>& part : parts)
+            part = std::make_unique<FailingPart>(std::move(part), m_failing);
+        return parts;
     }
     void readRows(std::size_t first, std::size_t end, const JetRowVisitor& visit) override
     {
@@ -53,16 +93,14 @@ public:
     }
     void readRows(std::span<const std::uint32_t> rows, const JetRowVisitor& visit) override
     {
-        const std::uint32_t failing = m_failing.load();
-        if (std::find(rows.begin(), rows.end(), failing) != rows.end())
-            throw DataError(u"Stránka 7 súboru je poškodená."_s);
+        if (std::find(rows.begin(), rows.end(), m_failing.load()) != rows.end())
+            throw DataError(DamagedPage);
         m_inner.readRows(rows, visit);
     }
     void beginOutOfOrderReads() override { m_inner.beginOutOfOrderReads(); }
     void endOutOfOrderReads() override { m_inner.endOutOfOrderReads(); }
 
 private:
-    static constexpr std::uint32_t NoRow = 0xFFFFFFFF;
     JetTable& m_inner;
     std::atomic<std::uint32_t> m_failing = NoRow;
 };
@@ -703,6 +741,37 @@ private slots:
         QVERIFY(db.pageReads().pages > 100);
     }
 
+    // A scan in parts that fails in any of them fails as one scan does, with the file's own
+    // message, and leaves the connection to read the table again once it can.
+    void selectInPartsThatFails_data()
+    {
+        QTest::addColumn<int>("failingRow");
+        QTest::newRow("in the first part") << 100;
+        QTest::newRow("in the last part") << 5900;
+    }
+
+    void selectInPartsThatFails()
+    {
+        QFETCH(int, failingRow);
+        QueryEngine::setPartedScanRows(1000);
+        const auto usual = qScopeGuard([] { QueryEngine::setPartedScanRows(0); });
+        QTemporaryDir dir;
+        const QString path = writeDemo(dir, 6000, 7);
+        QVERIFY(!path.isEmpty());
+        auto owned = std::make_unique<FailingFile>(JetFile::open(path));
+        FailingFile& file = *owned;
+        Database db;
+        db.open(std::move(owned), path);
+        const QString sql = u"SELECT Id FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"_s;
+        const QList<qint64> expected = testfixture::numbers(*db.execute(sql), 0);
+        QCOMPARE(expected.size(), 6000);
+
+        file.table().failOn(std::uint32_t(failingRow));
+        QCOMPARE(testfixture::errorOf([&] { db.execute(sql); }), DamagedPage);
+        file.table().heal();
+        QCOMPARE(testfixture::numbers(*db.execute(sql), 0), expected);
+    }
+
     // A second connection to the file (a report's, opened aside) takes over the counts of the
     // tables the first has counted, reading no page for them; once the file is written to, a
     // count made before is not taken, and the table is counted again.
@@ -747,12 +816,22 @@ private slots:
     // A batch read ahead on the second thread that fails: the records before it come out as they
     // are, the error comes when the reading reaches the batch (with the file's own message), and
     // once the file reads again every record does.
+    void readAheadThatFails_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("budget"); // KiB
+        QTest::newRow("batches of a hundred records") << 3000 << 16;
+        QTest::newRow("batches of thousands, read in parts") << 9000 << 2048;
+    }
+
     void readAheadThatFails()
     {
-        ResultRows::setBatchBudget(16 << 10);
+        QFETCH(int, records);
+        QFETCH(int, budget);
+        ResultRows::setBatchBudget(std::size_t(budget) << 10);
         const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
         QTemporaryDir dir;
-        const QString path = writeDemo(dir, 3000, 6);
+        const QString path = writeDemo(dir, records, 6);
         QVERIFY(!path.isEmpty());
         auto owned = std::make_unique<FailingFile>(JetFile::open(path));
         FailingFile& file = *owned;
@@ -767,7 +846,7 @@ private slots:
         for (int f = 0; f < result->fieldCount(); ++f)
             fields.push_back(f);
         const int count = result->rowCount();
-        QCOMPARE(count, 3000);
+        QCOMPARE(count, records);
 
         QStringList expected;
         int read = 0;
@@ -797,7 +876,7 @@ private slots:
         } catch (const DataError& e) {
             error = e.message();
         }
-        QCOMPARE(error, u"Stránka 7 súboru je poškodená."_s);
+        QCOMPARE(error, DamagedPage);
         QVERIFY2(read > 1000 && read <= failingRow, qPrintable(QString::number(read)));
         QVERIFY(before == expected.mid(0, before.size()));
 
