@@ -80,9 +80,9 @@ public:
             throw DataError(DamagedPage);
         m_inner.scan(columns, visit);
     }
-    std::vector<std::unique_ptr<JetTablePart>> readInParts(int count) override
+    std::vector<std::unique_ptr<JetTablePart>> readInParts(int most) override
     {
-        std::vector<std::unique_ptr<JetTablePart>> parts = m_inner.readInParts(count);
+        std::vector<std::unique_ptr<JetTablePart>> parts = m_inner.readInParts(most);
         for (std::unique_ptr<JetTablePart>& part : parts)
             part = std::make_unique<FailingPart>(std::move(part), m_failing);
         return parts;

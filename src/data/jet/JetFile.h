@@ -119,13 +119,14 @@ public:
     /// The row count the table definition stores. Access does not always keep it: it may differ
     /// from rowCount() on a sound file.
     virtual std::size_t storedRowCount() const = 0;
-    /// `count` readings of the table's rows that can run at once, each on a thread of its own:
-    /// the first over this table's file, the others over the file opened again. None where the
-    /// rows are not counted yet or the file cannot be opened again as it was counted. While they
-    /// read, the table itself is not used; they are valid while the table is.
-    virtual std::vector<std::unique_ptr<JetTablePart>> readInParts(int count)
+    /// Readings of the table's rows that can run at once, each on a thread of its own: one per
+    /// processor, at least two and at most `most`; the first over this table's file, the others
+    /// over the file opened again. None where the rows are not counted yet or the file cannot be
+    /// opened again as it was counted. While they read, the table itself is not used; they are
+    /// valid while the table is.
+    virtual std::vector<std::unique_ptr<JetTablePart>> readInParts(int most)
     {
-        (void)count;
+        (void)most;
         return {};
     }
     /// Whether rows were lost, from what the file's pages and the table's index show (see

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -202,28 +203,26 @@ template <class VisitRow> void JetTableReader::countRows(VisitRow&& visitRow)
     if (before && after && *before == *after)
         count->stamp = before;
     m_count = std::move(count);
-    m_counted = true;
 }
 
 std::shared_ptr<const JetTableCount> JetTableReader::count() const
 {
-    return m_counted && m_count->stamp ? m_count : nullptr;
+    return m_count && m_count->stamp ? m_count : nullptr;
 }
 
 bool JetTableReader::takeCount(std::shared_ptr<const JetTableCount> count)
 {
-    if (m_counted || !count || !count->stamp || count->definitionPage != m_def.definitionPage)
+    if (m_count || !count || !count->stamp || count->definitionPage != m_def.definitionPage)
         return false;
     if (m_pages.stamp() != count->stamp)
         return false;
     m_count = std::move(count);
-    m_counted = true;
     return true;
 }
 
 std::size_t JetTableReader::rowCountHint() const
 {
-    if (m_counted)
+    if (m_count)
         return m_count->rows.size();
     // A stored count may be stale or damaged: never more than the file's pages can locate.
     const std::uint64_t locatable = std::uint64_t(m_pages.pageCount()) * (MaxLocatableRow + 1);
@@ -232,7 +231,7 @@ std::size_t JetTableReader::rowCountHint() const
 
 std::size_t JetTableReader::rowCount()
 {
-    if (!m_counted)
+    if (!m_count)
         countRows();
     return m_count->rows.size();
 }
@@ -406,7 +405,7 @@ private:
 void JetTableReader::scan(std::span<const int> columns, const JetScanVisitor& visit)
 {
     checkColumns(columns);
-    if (!m_counted) {
+    if (!m_count) {
         // The first reading of the table finds its rows and decodes them in one pass over its pages.
         RowDecoder decode(columns, m_def, m_values, visit);
         countRows(decode);
@@ -487,11 +486,12 @@ private:
 
 } // namespace
 
-std::vector<std::unique_ptr<JetTablePart>> JetTableReader::readInParts(int count)
+std::vector<std::unique_ptr<JetTablePart>> JetTableReader::readInParts(int most)
 {
     // The file opened again must be the one counted, as it was.
-    if (!m_counted || !m_count->stamp || m_pages.stamp() != m_count->stamp || count < 1)
+    if (!m_count || !m_count->stamp || m_pages.stamp() != m_count->stamp || most < 2)
         return {};
+    const int count = int(std::clamp(std::thread::hardware_concurrency(), 2u, unsigned(most)));
     std::vector<std::unique_ptr<JetTablePart>> parts;
     parts.push_back(std::make_unique<TablePart>(*this, m_pages, nullptr, m_format, m_text));
     for (int i = 1; i < count; ++i) {

@@ -61,7 +61,7 @@ public:
 
     Value value(std::size_t row, int column) override;
     void scan(std::span<const int> columns, const JetScanVisitor& visit) override;
-    std::vector<std::unique_ptr<JetTablePart>> readInParts(int count) override;
+    std::vector<std::unique_ptr<JetTablePart>> readInParts(int most) override;
     /// The pages a reading of rows has read at once, kept for the reading that goes on from them.
     struct RunPages
     {
@@ -119,8 +119,8 @@ private:
     JetValueReader m_values;
     QHash<QString, int> m_columnByName; ///< case-folded name -> index
 
-    bool m_counted = false;
-    /// What the count found (once m_counted), as it is shared with other connections to the file.
+    /// What the count found, null until the table is counted; shared with other connections to
+    /// the file.
     std::shared_ptr<const JetTableCount> m_count;
     JetDataPageCensus* m_census;
     std::optional<TableCheck> m_check;

@@ -247,7 +247,7 @@ struct Collection
 
 /// Tables from this many rows are scanned in parts at once, in this many at most.
 constexpr std::size_t PartedScanRows = std::size_t(1) << 16;
-constexpr unsigned MostScanParts = 4;
+constexpr int MostScanParts = 4;
 std::size_t partedScanRows = PartedScanRows;
 
 /// Thrown in a part's scan to end it when a part before it has failed.
@@ -265,8 +265,7 @@ bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& colum
 {
     if (rowsListed || columns.empty() || table->rowCountHint() < partedScanRows)
         return false;
-    const int wanted = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, MostScanParts));
-    std::vector<std::unique_ptr<JetTablePart>> parts = table->readInParts(wanted);
+    std::vector<std::unique_ptr<JetTablePart>> parts = table->readInParts(MostScanParts);
     if (parts.size() < 2)
         return false;
     const std::size_t rows = table->rowCountHint();

@@ -344,6 +344,29 @@ void ResultRows::placeByPage(TextBatch& batch) const
         batch.byPage[i] = quint32(words[i]);
 }
 
+std::vector<quint32> ResultRows::tableRowsOf(const TextBatch& batch, std::size_t from, std::size_t to) const
+{
+    std::vector<quint32> tableRows(to - from);
+    for (std::size_t i = from; i < to; ++i)
+        tableRows[i - from] = (*m_rows)[std::size_t(batch.first) + batch.byPage[i]];
+    return tableRows;
+}
+
+quint32 ResultRows::appendRowTexts(const TextBatch& batch, Bytes& to, RecordPieces& pieces, const JetRow& row,
+                                   const std::vector<Source>& sources, const ValueFormatter& formatter) const
+{
+    if (to.size() > TextBatch::OffsetMask)
+        throw DataError(
+            QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
+    const auto start = quint32(to.size());
+    pieces.clear();
+    for (const std::size_t k : batch.stored) {
+        rowPiece(pieces, k, row, std::size_t(batch.fields[k]), sources[k], batch.form, formatter);
+        TextBatch::append(to, pieces.written(k));
+    }
+    return start;
+}
+
 void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector<Source>& sources,
                            const ValueFormatter& formatter, const std::atomic<bool>* stop)
 {
@@ -353,23 +376,13 @@ void ResultRows::fillBatch(TextBatch& batch, std::size_t rows, const std::vector
     const std::size_t to = std::min(batch.byPage.size(), from + rows);
     if (from >= to)
         return;
-    std::vector<quint32> tableRows(to - from);
-    for (std::size_t i = from; i < to; ++i)
-        tableRows[i - from] = (*m_rows)[std::size_t(batch.first) + batch.byPage[i]];
     RecordPieces pieces(batch.fields.size());
     try {
-        m_table->readRows(tableRows, [&](std::size_t index, const JetRow& row) {
+        m_table->readRows(tableRowsOf(batch, from, to), [&](std::size_t index, const JetRow& row) {
             if (stop && stop->load(std::memory_order_relaxed))
                 return false; // what is left is read by whoever needs it
-            if (batch.bytes.size() > TextBatch::OffsetMask)
-                throw DataError(
-                    QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
-            batch.rowAt[batch.byPage[from + index]] = quint32(batch.bytes.size());
-            pieces.clear();
-            for (const std::size_t k : batch.stored) {
-                rowPiece(pieces, k, row, std::size_t(batch.fields[k]), sources[k], batch.form, formatter);
-                batch.append(pieces.written(k));
-            }
+            batch.rowAt[batch.byPage[from + index]] =
+                appendRowTexts(batch, batch.bytes, pieces, row, sources, formatter);
             ++batch.read;
             return true;
         });
@@ -400,25 +413,15 @@ bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& s
         Bytes& to = part == 0 ? batch.bytes : batch.more[part - 1];
         const std::size_t from = places * part / count;
         const std::size_t end = places * (part + 1) / count;
-        std::vector<quint32> tableRows(end - from);
-        for (std::size_t i = from; i < end; ++i)
-            tableRows[i - from] = (*m_rows)[std::size_t(batch.first) + batch.byPage[i]];
         std::vector<quint32>& start = starts[part];
         start.resize(end - from);
         RecordPieces pieces(batch.fields.size());
         std::size_t read = 0;
-        m_parts[part]->readRows(tableRows, [&](std::size_t index, const JetRow& row) {
+        m_parts[part]->readRows(tableRowsOf(batch, from, end), [&](std::size_t index, const JetRow& row) {
             if (stop && stop->load(std::memory_order_relaxed))
                 return false;
-            if (to.size() > TextBatch::OffsetMask)
-                throw DataError(
-                    QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
-            start[index] = quint32(part) << TextBatch::SegmentShift | quint32(to.size());
-            pieces.clear();
-            for (const std::size_t k : batch.stored) {
-                rowPiece(pieces, k, row, std::size_t(batch.fields[k]), sources[k], batch.form, formatter);
-                TextBatch::append(to, pieces.written(k));
-            }
+            start[index] = quint32(part) << TextBatch::SegmentShift |
+                           appendRowTexts(batch, to, pieces, row, sources, formatter);
             ++read;
             return true;
         });
@@ -470,9 +473,7 @@ void ResultRows::fillNextAside(const std::vector<Source>& sources, const ValueFo
     if (!m_partsAsked) {
         // Nothing else reads the table while the batch is read aside.
         m_partsAsked = true;
-        const int wanted = int(
-            std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, unsigned(TextBatch::MostSegments)));
-        m_parts = m_table->readInParts(wanted);
+        m_parts = m_table->readInParts(int(TextBatch::MostSegments));
     }
     m_fillingFormatter = std::make_unique<ValueFormatter>(formatter);
     m_fillingFirst = m_next.first;

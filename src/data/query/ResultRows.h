@@ -171,7 +171,6 @@ private:
         const char* address(quint32 at) const { return segment(at).data() + (at & OffsetMask); }
         /// Appends a row's next text to a segment.
         static void append(Bytes& to, QStringView text);
-        void append(QStringView text) { append(bytes, text); }
         /// Appends the text at `at` (rowAt's form) to out; returns where the next one starts.
         quint32 put(quint32 at, TextBuffer& out) const;
     };
@@ -179,6 +178,11 @@ private:
     void startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
                     const std::vector<Source>& sources, TextForm form, const ValueFormatter& formatter,
                     std::size_t expectedBytes) const;
+    /// The table rows of the batch's places from `from` up to `to` (in byPage's order).
+    std::vector<quint32> tableRowsOf(const TextBatch& batch, std::size_t from, std::size_t to) const;
+    /// Appends the batch's stored texts of a row to a segment; returns where they start in it.
+    quint32 appendRowTexts(const TextBatch& batch, Bytes& to, RecordPieces& pieces, const JetRow& row,
+                           const std::vector<Source>& sources, const ValueFormatter& formatter) const;
     /// Puts the batch's places in the storage order of their rows (byPage).
     void placeByPage(TextBatch& batch) const;
     /// Reads up to rows more rows of the batch from the file, fewer once *stop is set; places
