@@ -8,6 +8,7 @@
 #include "JetFile.h"
 #include "QueryEngine.h"
 #include "ResultRows.h"
+#include "Slices.h"
 #include "TestQueryFixture.h"
 #include "ValueFormatter.h"
 
@@ -731,8 +732,13 @@ private slots:
         };
         const auto oneScan = everything();
         QVERIFY(oneScan.first > 100);
+        // Scanned in parts, joined and sorted in slices at once.
         QueryEngine::setPartedScanRows(1000);
-        const auto usual = qScopeGuard([] { QueryEngine::setPartedScanRows(0); });
+        Slices::setLeastRows(500);
+        const auto usual = qScopeGuard([] {
+            QueryEngine::setPartedScanRows(0);
+            Slices::setLeastRows(0);
+        });
         db.resetPageReads();
         const auto inParts = everything();
         QCOMPARE(inParts.first, oneScan.first);

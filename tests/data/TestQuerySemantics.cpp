@@ -5,6 +5,7 @@
 #include "FieldType.h"
 #include "QuerySorter.h"
 #include "RetainedColumn.h"
+#include "Slices.h"
 #include "TestQueryFixture.h"
 
 #include <QCollator>
@@ -377,12 +378,20 @@ private slots:
         std::vector<QuerySorter::Key> keys;
         for (int k = 0; k < kinds.size(); ++k)
             keys.push_back({k, descending[k] == u'D'});
-        QuerySorter sorter(keys);
-        for (const auto& row : values)
-            sorter.add(row);
-        std::vector<quint32> sorted(rows);
-        std::iota(sorted.begin(), sorted.end(), quint32(0));
-        sorter.sort(sorted);
+        const auto sortedBy = [&](std::size_t sliceRows) {
+            // The passes of a large sort run in slices at once; here from a few rows.
+            Slices::setLeastRows(sliceRows);
+            QuerySorter sorter(keys);
+            for (const auto& row : values)
+                sorter.add(row);
+            std::vector<quint32> sorted(rows);
+            std::iota(sorted.begin(), sorted.end(), quint32(0));
+            sorter.sort(sorted);
+            Slices::setLeastRows(0);
+            return sorted;
+        };
+        const std::vector<quint32> sorted = sortedBy(0);
+        const std::vector<quint32> sliced = sortedBy(1000);
 
         QCollator collator;
         collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -410,6 +419,7 @@ private slots:
             return false;
         });
         QVERIFY(sorted == expected);
+        QVERIFY(sliced == expected);
     }
 
     // A kept text column holds 16-bit indexes until a value's index needs more; every row keeps

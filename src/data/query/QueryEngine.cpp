@@ -7,6 +7,7 @@
 #include "QuerySorter.h"
 #include "ResultRows.h"
 #include "ResultValues.h"
+#include "Slices.h"
 #include "SqlParser.h"
 
 #include <algorithm>
@@ -225,15 +226,29 @@ struct Collection
             retained[k].add(values[std::size_t(retainedSlots[k])]);
     }
 
-    /// Takes the rows another collection took, of rows after this one's.
-    void append(Collection&& other)
+    /// Takes the rows other collections took, of rows after this one's and in their order: the
+    /// row numbers, each sort key and each kept column at once.
+    void append(const std::vector<std::unique_ptr<Collection>>& others)
     {
-        rows.insert(rows.end(), other.rows.begin(), other.rows.end());
-        other.rows = {};
+        std::vector<QuerySorter*> sorters;
+        for (const std::unique_ptr<Collection>& other : others)
+            sorters.push_back(&other->sorter);
+        std::vector<std::function<void()>> tasks;
         if (sorting)
-            sorter.append(std::move(other.sorter));
-        for (std::size_t k = 0; k < retained.size(); ++k)
-            retained[k].append(std::move(other.retained[k]));
+            tasks = sorter.appendTasks(sorters);
+        tasks.emplace_back([&] {
+            for (const std::unique_ptr<Collection>& other : others) {
+                rows.insert(rows.end(), other->rows.begin(), other->rows.end());
+                other->rows = {};
+            }
+        });
+        for (std::size_t k = 0; k < retained.size(); ++k) {
+            tasks.emplace_back([&, k] {
+                for (const std::unique_ptr<Collection>& other : others)
+                    retained[k].append(std::move(other->retained[k]));
+            });
+        }
+        Slices::runAll(tasks);
     }
 
     std::vector<quint32> rows;
@@ -325,10 +340,11 @@ bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& colum
         if (other.failed)
             std::rethrow_exception(other.failed);
     }
-    for (Other& other : others) {
-        all.append(std::move(*other.collection));
-        other.collection.reset();
-    }
+    std::vector<std::unique_ptr<Collection>> collections;
+    for (Other& other : others)
+        collections.push_back(std::move(other.collection));
+    all.append(collections);
+    collections.clear();
     // What the parts' threads held is free now, but not all of it is handed back to the system
     // by itself (the threads' own heaps): a sort's memory at its peak would have it on top.
     malloc_trim(0);
@@ -430,16 +446,19 @@ QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection
         if (retained.empty()) {
             sorter.sort(rows);
         } else {
-            std::vector<quint32> order(rows.size());
-            std::iota(order.begin(), order.end(), quint32(0));
-            sorter.sort(order);
-            std::vector<quint32> sorted;
-            sorted.reserve(rows.size());
-            for (const quint32 from : order)
-                sorted.push_back(rows[from]);
-            rows = std::move(sorted);
+            const Slices::Buffer<quint32> order = sorter.order();
+            std::vector<quint32> sorted(rows.size());
+            std::vector<std::function<void()>> tasks;
+            tasks.emplace_back([&] {
+                Slices::forEachRange(rows.size(), [&](std::size_t begin, std::size_t end) {
+                    for (std::size_t i = begin; i < end; ++i)
+                        sorted[i] = rows[order[i]];
+                });
+            });
             for (RetainedColumn& column : retained)
-                column.reorder(order);
+                tasks.emplace_back([&] { column.reorder(order); });
+            Slices::runAll(tasks);
+            rows = std::move(sorted);
         }
     }
     for (RetainedColumn& column : retained)

@@ -1,9 +1,11 @@
 #include "QuerySorter.h"
 
+#include "Slices.h"
 #include "ValueText.h"
 
 #include <QCollator>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <limits>
 #include <numeric>
@@ -25,35 +27,130 @@ quint64 realCode(double v)
     return (bits & (quint64(1) << 63)) ? ~bits : bits | (quint64(1) << 63);
 }
 
+constexpr int DigitBits = 11;
+constexpr std::size_t Buckets = std::size_t(1) << DigitBits;
+
 /// Sorts packed words by their bits from `low` up to `high` (exclusive), stably: the bits below
-/// `low` (a row's position) keep the order the words came in. A pass is skipped where every word
-/// has the same digit.
-void radixSort(std::vector<quint64>& words, int low, int high)
+/// `low` (a row's position) keep the order the words came in. `scratch` is as long as `words`.
+/// A pass is skipped where every word has the same digit.
+void lsdRadixSort(std::span<quint64> words, std::span<quint64> scratch, int low, int high)
 {
-    constexpr int DigitBits = 11;
-    constexpr std::size_t Buckets = std::size_t(1) << DigitBits;
     const int passes = (high - low + DigitBits - 1) / DigitBits;
-    if (passes <= 0)
+    if (passes <= 0 || words.size() < 2)
         return;
     std::vector<quint32> counts(std::size_t(passes) * Buckets, 0);
     for (const quint64 word : words) {
         for (int p = 0; p < passes; ++p)
             ++counts[std::size_t(p) * Buckets + ((word >> (low + p * DigitBits)) & (Buckets - 1))];
     }
-    std::vector<quint64> scratch;
+    std::span<quint64> from = words;
+    std::span<quint64> to = scratch;
     for (int p = 0; p < passes; ++p) {
         quint32* count = counts.data() + std::size_t(p) * Buckets;
         const int shift = low + p * DigitBits;
-        if (count[(words.front() >> shift) & (Buckets - 1)] == words.size())
+        if (count[(from.front() >> shift) & (Buckets - 1)] == from.size())
             continue;
         quint32 start = 0;
         for (std::size_t b = 0; b < Buckets; ++b)
             start += std::exchange(count[b], start);
-        scratch.resize(words.size());
-        for (const quint64 word : words)
-            scratch[count[(word >> shift) & (Buckets - 1)]++] = word;
-        words.swap(scratch);
+        for (const quint64 word : from)
+            to[count[(word >> shift) & (Buckets - 1)]++] = word;
+        std::swap(from, to);
     }
+    if (from.data() != words.data())
+        std::copy(from.begin(), from.end(), words.begin());
+}
+
+/// The same for many words, in slices at once: one pass spreads the words by their highest
+/// differing digit into buckets, stably, each slice its own share; then each bucket is sorted on
+/// its own. Within a bucket every bit from the digit up is the same, so ordering whole words
+/// orders them by the rest of the key and then by position, which is the stable order.
+void radixSort(Slices::Buffer<quint64>& words, int low, int high)
+{
+    const std::size_t n = words.size();
+    Slices::Buffer<quint64> scratch(n);
+    const std::size_t slices = Slices::sliceCount(n);
+    if (slices < 2 || high - low <= DigitBits) {
+        lsdRadixSort(words, scratch, low, high);
+        return;
+    }
+    const quint64 keyMask =
+        (high >= 64 ? ~quint64(0) : (quint64(1) << high) - 1) & ~((quint64(1) << low) - 1);
+    std::vector<quint64> anySet(slices, 0);
+    std::vector<quint64> allSet(slices, ~quint64(0));
+    Slices::forEachSlice(
+        n,
+        [&](std::size_t slice, std::size_t begin, std::size_t end) {
+            quint64 any = 0;
+            quint64 all = ~quint64(0);
+            for (std::size_t i = begin; i < end; ++i) {
+                any |= words[i];
+                all &= words[i];
+            }
+            anySet[slice] = any;
+            allSet[slice] = all;
+        },
+        slices);
+    quint64 any = 0;
+    quint64 all = ~quint64(0);
+    for (std::size_t slice = 0; slice < slices; ++slice) {
+        any |= anySet[slice];
+        all &= allSet[slice];
+    }
+    const quint64 differing = (any ^ all) & keyMask;
+    if (differing == 0)
+        return; // one key throughout: the positions are in order already
+    const int digitHigh = std::bit_width(differing);
+    const int digitLow = std::max(low, digitHigh - DigitBits);
+    const auto digitOf = [&](quint64 word) { return std::size_t((word >> digitLow) & (Buckets - 1)); };
+
+    // Each slice's count per bucket, then where each slice's words of each bucket start.
+    std::vector<quint32> places(slices * Buckets, 0);
+    Slices::forEachSlice(
+        n,
+        [&](std::size_t slice, std::size_t begin, std::size_t end) {
+            quint32* count = places.data() + slice * Buckets;
+            for (std::size_t i = begin; i < end; ++i)
+                ++count[digitOf(words[i])];
+        },
+        slices);
+    std::vector<quint32> bucketStart(Buckets + 1, 0);
+    quint32 start = 0;
+    for (std::size_t b = 0; b < Buckets; ++b) {
+        bucketStart[b] = start;
+        for (std::size_t slice = 0; slice < slices; ++slice)
+            start += std::exchange(places[slice * Buckets + b], start);
+    }
+    bucketStart[Buckets] = start;
+    Slices::forEachSlice(
+        n,
+        [&](std::size_t slice, std::size_t begin, std::size_t end) {
+            quint32* place = places.data() + slice * Buckets;
+            for (std::size_t i = begin; i < end; ++i)
+                scratch[place[digitOf(words[i])]++] = words[i];
+        },
+        slices);
+
+    if (digitLow > low) {
+        std::atomic<std::size_t> next = 0;
+        Slices::forEachSlice(
+            n,
+            [&](std::size_t, std::size_t, std::size_t) {
+                for (std::size_t b = next++; b < Buckets; b = next++) {
+                    const std::size_t first = bucketStart[b];
+                    const std::size_t size = bucketStart[b + 1] - first;
+                    if (size < 2)
+                        continue;
+                    const std::span<quint64> bucket(scratch.data() + first, size);
+                    if (size <= 4096)
+                        std::sort(bucket.begin(), bucket.end());
+                    else
+                        lsdRadixSort(bucket, std::span<quint64>(words.data() + first, size), low, digitLow);
+                }
+            },
+            slices);
+    }
+    words.swap(scratch);
 }
 
 } // namespace
@@ -199,24 +296,35 @@ void QuerySorter::Cells::append(const Cells& from, const std::vector<quint64>& t
     }
 }
 
-void QuerySorter::append(QuerySorter&& other)
+void QuerySorter::appendKey(std::size_t k, QuerySorter& other)
 {
-    Q_ASSERT(other.m_keys.size() == m_keys.size());
+    // The other's texts and byte strings are codes of its own distinct values.
+    std::vector<quint64> textCodes;
+    textCodes.reserve(other.m_texts[k].values.size());
+    for (const QString& text : other.m_texts[k].values)
+        textCodes.push_back(m_texts[k].add(text));
+    std::vector<quint64> bytesCodes;
+    bytesCodes.reserve(other.m_bytes[k].values.size());
+    for (const QByteArray& bytes : other.m_bytes[k].values)
+        bytesCodes.push_back(m_bytes[k].add(bytes));
+    m_cells[k].append(other.m_cells[k], textCodes, bytesCodes);
+    other.m_cells[k] = Cells();
+    other.m_texts[k] = {};
+    other.m_bytes[k] = {};
+}
+
+std::vector<std::function<void()>> QuerySorter::appendTasks(const std::vector<QuerySorter*>& others)
+{
+    std::vector<std::function<void()>> tasks;
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
-        // The other's texts and byte strings are codes of its own distinct values.
-        std::vector<quint64> textCodes;
-        textCodes.reserve(other.m_texts[k].values.size());
-        for (const QString& text : other.m_texts[k].values)
-            textCodes.push_back(m_texts[k].add(text));
-        std::vector<quint64> bytesCodes;
-        bytesCodes.reserve(other.m_bytes[k].values.size());
-        for (const QByteArray& bytes : other.m_bytes[k].values)
-            bytesCodes.push_back(m_bytes[k].add(bytes));
-        m_cells[k].append(other.m_cells[k], textCodes, bytesCodes);
-        other.m_cells[k] = Cells();
-        other.m_texts[k] = {};
-        other.m_bytes[k] = {};
+        tasks.emplace_back([this, k, &others] {
+            for (QuerySorter* other : others) {
+                Q_ASSERT(other->m_keys.size() == m_keys.size());
+                appendKey(k, *other);
+            }
+        });
     }
+    return tasks;
 }
 
 void QuerySorter::rankDistinct(std::size_t key)
@@ -253,36 +361,49 @@ void QuerySorter::rankDistinct(std::size_t key)
         for (std::size_t i = 0; i < order.size(); ++i)
             bytesRank[order[i]] = i;
     }
+    // A rank is below the number of rows, so no code is widened here and slices write apart.
     Cells& cells = m_cells[key];
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells.kind(i) == Text)
-            cells.setCode(i, textRank[std::size_t(cells.code(i))]);
-        else if (cells.kind(i) == Bytes)
-            cells.setCode(i, bytesRank[std::size_t(cells.code(i))]);
-    }
+    Slices::forEachRange(cells.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (cells.kind(i) == Text)
+                cells.setCode(i, textRank[std::size_t(cells.code(i))]);
+            else if (cells.kind(i) == Bytes)
+                cells.setCode(i, bytesRank[std::size_t(cells.code(i))]);
+        }
+    });
     texts = {};
     bytes = {};
 }
 
-quint64 QuerySorter::denseRanks(std::size_t key, std::vector<quint32>& ranks) const
+quint64 QuerySorter::denseRanks(std::size_t key, Slices::Buffer<quint32>& ranks) const
 {
     const Cells& cells = m_cells[key];
     const std::size_t n = cells.size();
-    ranks.assign(n, 0);
+    ranks.resize(n);
     // Texts are ranked already: NULL comes first, then the text ranks, without sorting rows.
-    bool textsOnly = true;
-    quint64 maxRank = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (cells.kind(i) == Number || cells.kind(i) == Bytes) {
-            textsOnly = false;
-            break;
-        }
-        maxRank = std::max(maxRank, cells.code(i));
-    }
-    if (textsOnly) {
-        for (std::size_t i = 0; i < n; ++i)
-            ranks[i] = cells.kind(i) == Null ? 0 : quint32(cells.code(i) + 1);
-        return maxRank + 2;
+    const std::size_t slices = Slices::sliceCount(n);
+    std::vector<quint64> sliceMost(slices, 0);
+    std::vector<char> sliceTextsOnly(slices, 1);
+    Slices::forEachSlice(
+        n,
+        [&](std::size_t slice, std::size_t begin, std::size_t end) {
+            quint64 most = 0;
+            for (std::size_t i = begin; i < end; ++i) {
+                if (cells.kind(i) == Number || cells.kind(i) == Bytes) {
+                    sliceTextsOnly[slice] = 0;
+                    return;
+                }
+                most = std::max(most, cells.code(i));
+            }
+            sliceMost[slice] = most;
+        },
+        slices);
+    if (std::all_of(sliceTextsOnly.begin(), sliceTextsOnly.end(), [](char only) { return only != 0; })) {
+        Slices::forEachRange(n, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                ranks[i] = cells.kind(i) == Null ? 0 : quint32(cells.code(i) + 1);
+        });
+        return *std::max_element(sliceMost.begin(), sliceMost.end()) + 2;
     }
 
     // Rows by (kind, code); the dense rank of each goes back to its row.
@@ -302,63 +423,114 @@ quint64 QuerySorter::denseRanks(std::size_t key, std::vector<quint32>& ranks) co
     return n == 0 ? 1 : quint64(rank) + 1;
 }
 
-bool QuerySorter::narrowCodes(std::size_t key, std::vector<quint32>& codes) const
+bool QuerySorter::narrowCodes(std::size_t key, Slices::Buffer<quint32>& codes) const
 {
     // NULL and one other kind whose codes span less than 32 bits (texts by rank, whole numbers
     // such as an identifier): NULL first (last when descending), then the codes from the least.
     const Cells& cells = m_cells[key];
     const std::size_t n = cells.size();
+    struct Span
+    {
+        Kind kind = Null;
+        bool mixed = false;
+        quint64 least = std::numeric_limits<quint64>::max();
+        quint64 most = 0;
+    };
+    const std::size_t slices = Slices::sliceCount(n);
+    std::vector<Span> spans(slices);
+    Slices::forEachSlice(
+        n,
+        [&](std::size_t slice, std::size_t begin, std::size_t end) {
+            Span span;
+            for (std::size_t i = begin; i < end; ++i) {
+                if (cells.kind(i) == Null)
+                    continue;
+                if (span.kind != Null && cells.kind(i) != span.kind) {
+                    span.mixed = true;
+                    break;
+                }
+                span.kind = cells.kind(i);
+                span.least = std::min(span.least, cells.code(i));
+                span.most = std::max(span.most, cells.code(i));
+            }
+            spans[slice] = span;
+        },
+        slices);
     Kind kind = Null;
     quint64 least = std::numeric_limits<quint64>::max();
     quint64 most = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (cells.kind(i) == Null)
-            continue;
-        if (kind != Null && cells.kind(i) != kind)
+    for (const Span& span : spans) {
+        if (span.mixed || (kind != Null && span.kind != Null && span.kind != kind))
             return false;
-        kind = cells.kind(i);
-        least = std::min(least, cells.code(i));
-        most = std::max(most, cells.code(i));
+        if (span.kind == Null)
+            continue;
+        kind = span.kind;
+        least = std::min(least, span.least);
+        most = std::max(most, span.most);
     }
     if (kind != Null && most - least >= std::numeric_limits<quint32>::max() - 1)
         return false;
     const bool descending = m_keys[key].descending;
     codes.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (cells.kind(i) == Null)
-            codes[i] = descending ? std::numeric_limits<quint32>::max() : 0;
-        else
-            codes[i] = descending ? quint32(most - cells.code(i)) : quint32(cells.code(i) - least + 1);
-    }
+    Slices::forEachRange(n, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            if (cells.kind(i) == Null)
+                codes[i] = descending ? std::numeric_limits<quint32>::max() : 0;
+            else
+                codes[i] = descending ? quint32(most - cells.code(i)) : quint32(cells.code(i) - least + 1);
+        }
+    });
     return true;
 }
 
 void QuerySorter::sort(std::vector<quint32>& rows)
 {
-    const std::size_t n = rows.size();
-    if (m_keys.empty() || n < 2)
+    if (m_keys.empty() || rows.size() < 2)
         return;
+    Q_ASSERT(rows.size() == m_cells.front().size());
+    const Slices::Buffer<quint32> positions = order();
+    std::vector<quint32> sorted(rows.size());
+    Slices::forEachRange(rows.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            sorted[i] = rows[positions[i]];
+    });
+    rows = std::move(sorted);
+}
+
+Slices::Buffer<quint32> QuerySorter::order()
+{
+    const std::size_t n = m_cells.empty() ? 0 : m_cells.front().size();
+    if (n < 2) {
+        Slices::Buffer<quint32> positions(n);
+        std::iota(positions.begin(), positions.end(), quint32(0));
+        return positions;
+    }
     // The keys fold into one dense rank per row, first key most significant. The last key goes
     // into the final sort as 32-bit codes where they fit, else it folds too; one sort of
     // (rank, code, position) then gives the order, equal keys keeping their position.
     const std::size_t last = m_keys.size() - 1;
     rankDistinct(last);
-    std::vector<quint32> lastCodes;
+    Slices::Buffer<quint32> lastCodes;
     const bool lastNarrow = narrowCodes(last, lastCodes);
     if (lastNarrow)
         m_cells[last] = {};
     const std::size_t folded = lastNarrow ? last : m_keys.size();
-    std::vector<quint64> prefix(n, 0);
+    Slices::Buffer<quint64> prefix(n);
+    Slices::forEachRange(n, [&](std::size_t begin, std::size_t end) {
+        std::fill(prefix.begin() + std::ptrdiff_t(begin), prefix.begin() + std::ptrdiff_t(end), 0);
+    });
     quint64 range = 1;
     for (std::size_t k = 0; k < folded; ++k) {
-        std::vector<quint32> ranks;
+        Slices::Buffer<quint32> ranks;
         if (k != last)
             rankDistinct(k);
         const quint64 count = denseRanks(k, ranks);
         m_cells[k] = {};
         if (m_keys[k].descending) {
-            for (quint32& r : ranks)
-                r = quint32(count - 1 - r);
+            Slices::forEachRange(n, [&](std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i)
+                    ranks[i] = quint32(count - 1 - ranks[i]);
+            });
         }
         if (range > std::numeric_limits<quint64>::max() / count) {
             // Too many combinations for 64 bits: renumber what is folded so far densely.
@@ -366,7 +538,7 @@ void QuerySorter::sort(std::vector<quint32>& rows)
             std::iota(byValue.begin(), byValue.end(), quint32(0));
             std::sort(byValue.begin(), byValue.end(),
                       [&](quint32 a, quint32 b) { return prefix[a] < prefix[b]; });
-            std::vector<quint64> renumbered(n);
+            Slices::Buffer<quint64> renumbered(n);
             quint64 rank = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 if (i > 0 && prefix[byValue[i]] != prefix[byValue[i - 1]])
@@ -376,8 +548,10 @@ void QuerySorter::sort(std::vector<quint32>& rows)
             prefix = std::move(renumbered);
             range = rank + 1;
         }
-        for (std::size_t i = 0; i < n; ++i)
-            prefix[i] = prefix[i] * count + ranks[i];
+        Slices::forEachRange(n, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                prefix[i] = prefix[i] * count + ranks[i];
+        });
         range *= count;
     }
 
@@ -385,24 +559,37 @@ void QuerySorter::sort(std::vector<quint32>& rows)
     // bits, stable, so equal keys keep their position.
     quint64 codeLimit = 1;
     if (lastNarrow) {
-        for (const quint32 code : lastCodes)
-            codeLimit = std::max(codeLimit, quint64(code) + 1);
+        const std::size_t slices = Slices::sliceCount(n);
+        std::vector<quint64> limits(slices, 1);
+        Slices::forEachSlice(
+            n,
+            [&](std::size_t slice, std::size_t begin, std::size_t end) {
+                quint32 most = 0;
+                for (std::size_t i = begin; i < end; ++i)
+                    most = std::max(most, lastCodes[i]);
+                limits[slice] = quint64(most) + 1;
+            },
+            slices);
+        codeLimit = *std::max_element(limits.begin(), limits.end());
     }
     const int positionBits = std::bit_width(quint64(n - 1));
     const quint64 keyLimit = quint64(1) << (64 - positionBits);
     if (range <= keyLimit && codeLimit <= keyLimit / range) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const quint64 key = prefix[i] * codeLimit + (lastNarrow ? lastCodes[i] : 0);
-            prefix[i] = key << positionBits | i;
-        }
+        Slices::forEachRange(n, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const quint64 key = prefix[i] * codeLimit + (lastNarrow ? lastCodes[i] : 0);
+                prefix[i] = key << positionBits | i;
+            }
+        });
         lastCodes = {};
         radixSort(prefix, positionBits, positionBits + std::bit_width(range * codeLimit - 1));
         const quint64 positionMask = (quint64(1) << positionBits) - 1;
-        std::vector<quint32> sorted(n);
-        for (std::size_t i = 0; i < n; ++i)
-            sorted[i] = rows[std::size_t(prefix[i] & positionMask)];
-        rows = std::move(sorted);
-        return;
+        Slices::Buffer<quint32> positions(n);
+        Slices::forEachRange(n, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                positions[i] = quint32(prefix[i] & positionMask);
+        });
+        return positions;
     }
 
     struct Entry
@@ -411,18 +598,18 @@ void QuerySorter::sort(std::vector<quint32>& rows)
         quint32 code;
         quint32 position;
     };
-    std::vector<Entry> order(n);
+    std::vector<Entry> entries(n);
     for (std::size_t i = 0; i < n; ++i)
-        order[i] = {prefix[i], lastNarrow ? lastCodes[i] : 0, quint32(i)};
+        entries[i] = {prefix[i], lastNarrow ? lastCodes[i] : 0, quint32(i)};
     prefix = {};
     lastCodes = {};
-    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
         return a.code != b.code ? a.code < b.code : a.position < b.position;
     });
-    std::vector<quint32> sorted(n);
+    Slices::Buffer<quint32> positions(n);
     for (std::size_t i = 0; i < n; ++i)
-        sorted[i] = rows[order[i].position];
-    rows = std::move(sorted);
+        positions[i] = entries[i].position;
+    return positions;
 }

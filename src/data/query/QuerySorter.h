@@ -1,12 +1,14 @@
 #pragma once
 
 #include "SharedTextCache.h"
+#include "Slices.h"
 #include "Value.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <limits>
 #include <span>
 #include <vector>
@@ -36,10 +38,15 @@ public:
     void reserve(std::size_t rows);
     /// The key values of the next row.
     void add(std::span<const Value> values);
-    /// Takes the rows another sorter with the same keys was given as the rows after this one's.
-    void append(QuerySorter&& other);
+    /// What takes the rows other sorters with the same keys were given, in their order, as the
+    /// rows after this one's: a task per key, to run at once (Slices::runAll) while `others`
+    /// live. A task that throws has taken part of them.
+    std::vector<std::function<void()>> appendTasks(const std::vector<QuerySorter*>& others);
     /// Sorts `rows` (one entry per add(), in the same order) by the keys, stably.
     void sort(std::vector<quint32>& rows);
+    /// The rows given to add() in sorted order, stably, by their place among them (0: the first).
+    /// Once only: the sorter's values are spent.
+    Slices::Buffer<quint32> order();
 
 private:
     /// NULL before everything; other kinds mix only in a damaged file.
@@ -93,11 +100,12 @@ private:
         quint64 add(const T& value);
     };
 
+    void appendKey(std::size_t key, QuerySorter& other);
     void rankDistinct(std::size_t key);
     /// The key's order as 32-bit codes (descending included), when its values allow; else false.
-    bool narrowCodes(std::size_t key, std::vector<quint32>& codes) const;
+    bool narrowCodes(std::size_t key, Slices::Buffer<quint32>& codes) const;
     /// Dense ranks (0 = first) of the cells of one key; returns how many distinct ranks.
-    quint64 denseRanks(std::size_t key, std::vector<quint32>& ranks) const;
+    quint64 denseRanks(std::size_t key, Slices::Buffer<quint32>& ranks) const;
 
     std::vector<Key> m_keys;
     std::vector<Cells> m_cells;             ///< per key

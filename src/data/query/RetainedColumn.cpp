@@ -1,5 +1,7 @@
 #include "RetainedColumn.h"
 
+#include "Slices.h"
+
 #include <algorithm>
 #include <limits>
 #include <type_traits>
@@ -105,15 +107,16 @@ void RetainedColumn::widen()
     m_wide = true;
 }
 
-void RetainedColumn::reorder(const std::vector<quint32>& order)
+void RetainedColumn::reorder(std::span<const quint32> order)
 {
     if (!m_keeping)
         return;
     const auto reordered = [&order](const auto& indexes) {
-        std::remove_cvref_t<decltype(indexes)> result;
-        result.reserve(order.size());
-        for (const quint32 from : order)
-            result.push_back(indexes[from]);
+        std::remove_cvref_t<decltype(indexes)> result(order.size());
+        Slices::forEachRange(order.size(), [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                result[i] = indexes[order[i]];
+        });
         return result;
     };
     if (m_wide)

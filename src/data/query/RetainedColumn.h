@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <span>
 #include <vector>
 
 /// The values of one text column of a query's rows, kept from the scan that sorted them: a
@@ -26,7 +27,7 @@ public:
     /// Takes the rows of another column of the same table column as the rows after this one's.
     void append(RetainedColumn&& other);
     /// Puts the rows in a new order: row i becomes the row that was order[i].
-    void reorder(const std::vector<quint32>& order);
+    void reorder(std::span<const quint32> order);
     /// Drops what is no longer needed once every row is in.
     void finish();
 
