@@ -32,13 +32,20 @@ constexpr std::size_t Buckets = std::size_t(1) << DigitBits;
 
 /// Sorts packed words by their bits from `low` up to `high` (exclusive), stably: the bits below
 /// `low` (a row's position) keep the order the words came in. `scratch` is as long as `words`.
-/// A pass is skipped where every word has the same digit.
-void lsdRadixSort(std::span<quint64> words, std::span<quint64> scratch, int low, int high)
+/// A pass is skipped where every word has the same digit. `counts` has room for a count per
+/// bucket of each pass (countsFor).
+std::size_t countsFor(int low, int high)
+{
+    return std::size_t(std::max(0, (high - low + DigitBits - 1) / DigitBits)) * Buckets;
+}
+
+void lsdRadixSort(std::span<quint64> words, std::span<quint64> scratch, std::span<quint32> counts, int low,
+                  int high)
 {
     const int passes = (high - low + DigitBits - 1) / DigitBits;
     if (passes <= 0 || words.size() < 2)
         return;
-    std::vector<quint32> counts(std::size_t(passes) * Buckets, 0);
+    std::fill(counts.begin(), counts.end(), 0);
     for (const quint64 word : words) {
         for (int p = 0; p < passes; ++p)
             ++counts[std::size_t(p) * Buckets + ((word >> (low + p * DigitBits)) & (Buckets - 1))];
@@ -71,7 +78,8 @@ void radixSort(Slices::Buffer<quint64>& words, int low, int high)
     Slices::Buffer<quint64> scratch(n);
     const std::size_t slices = Slices::sliceCount(n);
     if (slices < 2 || high - low <= DigitBits) {
-        lsdRadixSort(words, scratch, low, high);
+        std::vector<quint32> counts(countsFor(low, high));
+        lsdRadixSort(words, scratch, counts, low, high);
         return;
     }
     const quint64 keyMask =
@@ -132,10 +140,13 @@ void radixSort(Slices::Buffer<quint64>& words, int low, int high)
         slices);
 
     if (digitLow > low) {
+        // Made here: the slices must not throw.
+        const std::size_t sliceCounts = countsFor(low, digitLow);
+        std::vector<quint32> counts(slices * sliceCounts);
         std::atomic<std::size_t> next = 0;
         Slices::forEachSlice(
             n,
-            [&](std::size_t, std::size_t, std::size_t) {
+            [&](std::size_t slice, std::size_t, std::size_t) {
                 for (std::size_t b = next++; b < Buckets; b = next++) {
                     const std::size_t first = bucketStart[b];
                     const std::size_t size = bucketStart[b + 1] - first;
@@ -145,7 +156,9 @@ void radixSort(Slices::Buffer<quint64>& words, int low, int high)
                     if (size <= 4096)
                         std::sort(bucket.begin(), bucket.end());
                     else
-                        lsdRadixSort(bucket, std::span<quint64>(words.data() + first, size), low, digitLow);
+                        lsdRadixSort(bucket, std::span<quint64>(words.data() + first, size),
+                                     std::span<quint32>(counts.data() + slice * sliceCounts, sliceCounts),
+                                     low, digitLow);
                 }
             },
             slices);

@@ -39,7 +39,7 @@ template <typename T> struct UninitialisedAllocator : std::allocator<T>
 template <typename T> using Buffer = std::vector<T, UninitialisedAllocator<T>>;
 
 /// Below this many rows a pass is not worth a thread.
-constexpr std::size_t LeastRows = std::size_t(1) << 16;
+constexpr std::size_t LeastRows = std::size_t(1) << 15;
 constexpr unsigned MostSlices = 4;
 inline std::atomic<std::size_t> leastRows = LeastRows;
 
