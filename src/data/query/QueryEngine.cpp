@@ -15,7 +15,6 @@
 #include <exception>
 #include <malloc.h>
 #include <numeric>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -318,8 +317,8 @@ bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& colum
                     other.failed = std::current_exception();
                 }
             });
-        } catch (const std::system_error&) {
-            // No thread to be had: one scan after all.
+        } catch (...) {
+            // No thread to be had, or no memory for one: one scan after all.
             stop.store(true, std::memory_order_relaxed);
             joinAll();
             return false;

@@ -428,6 +428,7 @@ bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& s
         return read == end - from;
     };
     std::vector<std::thread> helpers;
+    helpers.reserve(count);
     std::vector<char> done(count, 0);
     std::atomic<bool> failed = false;
     const auto run = [&](std::size_t part) {
@@ -440,7 +441,8 @@ bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& s
     for (std::size_t part = 1; part < count; ++part) {
         try {
             helpers.emplace_back(run, part);
-        } catch (const std::system_error&) {
+        } catch (...) {
+            // No thread to be had, or no memory for one: the helpers started are joined below.
             failed.store(true, std::memory_order_relaxed);
             break;
         }

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -71,7 +70,9 @@ template <typename Work> void forEachSlice(std::size_t count, Work work, std::si
     for (std::size_t slice = 1; slice < slices; ++slice) {
         try {
             threads.emplace_back([&, slice] { work(slice, begin(slice), begin(slice + 1)); });
-        } catch (const std::system_error&) {
+        } catch (...) {
+            // No thread to be had, or no memory for one (the room for them is made above, so the
+            // threads started so far are still joined): this thread does the slice.
             work(slice, begin(slice), begin(slice + 1));
         }
     }
@@ -103,8 +104,8 @@ inline void runAll(const std::vector<std::function<void()>>& tasks)
     for (std::size_t task = 1; task < tasks.size(); ++task) {
         try {
             threads.emplace_back(run, task);
-        } catch (const std::system_error&) {
-            run(task);
+        } catch (...) {
+            run(task); // as in forEachSlice
         }
     }
     if (!tasks.empty())
