@@ -261,7 +261,7 @@ struct Collection
 
 /// Tables from this many rows are scanned in parts at once, in this many at most.
 constexpr std::size_t PartedScanRows = std::size_t(1) << 16;
-constexpr int MostScanParts = 4;
+constexpr int MostScanParts = 6;
 std::size_t partedScanRows = PartedScanRows;
 
 /// Thrown in a part's scan to end it when a part before it has failed.
@@ -335,6 +335,8 @@ bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& colum
         throw;
     }
     joinAll();
+    // The parts' readers (their pages among them) go before their rows are joined.
+    parts.clear();
     for (Other& other : others) {
         if (other.failed)
             std::rethrow_exception(other.failed);
