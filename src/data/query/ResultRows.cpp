@@ -5,6 +5,8 @@
 #include "TextBuffer.h"
 #include "ValueFormatter.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -410,7 +412,12 @@ bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& s
     // places all over it, the parts would fight over the same lines of memory.
     std::vector<std::vector<quint32>> starts(count);
     const auto fill = [&](std::size_t part) {
-        Bytes& to = part == 0 ? batch.bytes : batch.more[part - 1];
+        // The segment is written through a Bytes of this thread's own, moved here and back: the
+        // segments lie side by side, and their sizes, changed with every text, would share lines
+        // of memory with each other and with what the other parts read of the batch.
+        Bytes& segment = part == 0 ? batch.bytes : batch.more[part - 1];
+        Bytes to = std::move(segment);
+        const auto giveBack = qScopeGuard([&] { segment = std::move(to); });
         const std::size_t from = places * part / count;
         const std::size_t end = places * (part + 1) / count;
         std::vector<quint32>& start = starts[part];
