@@ -198,8 +198,10 @@ void checkStarQualifier(const SqlSelectItem& item, const SqlSelect& statement, c
 namespace {
 
 /// What a select collects of the rows it takes: their numbers, their sort keys and the values of
-/// the columns it keeps.
-struct Collection
+/// the columns it keeps. The parts of a scan fill one each at once: on lines of memory of its
+/// own (as are its sort cells, distinct texts and kept columns), what a part changes with every
+/// row shares no line with another part's.
+struct alignas(64) Collection
 {
     Collection(const std::vector<QuerySorter::Key>& keys, const std::vector<int>& retainedColumns,
                const std::vector<int>& keptSlots, const QueryCondition* rowCondition, std::size_t expected,

@@ -53,8 +53,9 @@ private:
     enum Kind : quint8 { Null, Number, Text, Bytes };
     /// One key's values, a row each: kinds and codes apart. Codes are order-preserving (Text and
     /// Bytes: the index of the distinct value, then its rank) and kept in 32 bits while they fit
-    /// (numbers as the distance from the first one), five bytes a row instead of sixteen.
-    class Cells
+    /// (numbers as the distance from the first one), five bytes a row instead of sixteen. On lines
+    /// of memory of its own: sorters filled at once by a scan's parts do not share them.
+    class alignas(64) Cells
     {
     public:
         std::size_t size() const { return m_kinds.size(); }
@@ -91,8 +92,8 @@ private:
         bool m_haveBase = false;
         quint64 m_base = 0;
     };
-    /// The distinct texts (or byte strings) of one key column.
-    template <typename T> struct Distinct
+    /// The distinct texts (or byte strings) of one key column; on lines of memory of its own.
+    template <typename T> struct alignas(64) Distinct
     {
         QHash<T, quint64> index;
         std::vector<T> values;

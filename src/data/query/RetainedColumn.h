@@ -11,8 +11,9 @@
 /// The values of one text column of a query's rows, kept from the scan that sorted them: a
 /// column with few distinct values (a building, a room) costs one index per row, and reading it
 /// again in sorted order needs no visit to the row's page. A column with many distinct values
-/// is not worth keeping and gives up (keeping() turns false).
-class RetainedColumn
+/// is not worth keeping and gives up (keeping() turns false). On lines of memory of its own: the
+/// parts of a scan fill columns of their own at once.
+class alignas(64) RetainedColumn
 {
 public:
     /// `rowsInAll`: the rows of the whole query, where this column takes part of them only (0:
