@@ -446,23 +446,13 @@ QueryEngine::Selection QueryEngine::select(const SqlSelect& statement, Selection
     std::vector<RetainedColumn>& retained = all.retained;
     std::erase_if(retained, [](const RetainedColumn& r) { return !r.keeping(); });
     if (!keys.empty()) {
-        if (retained.empty()) {
-            sorter.sort(rows);
-        } else {
-            const Slices::Buffer<quint32> order = sorter.order();
-            std::vector<quint32> sorted(rows.size());
-            std::vector<std::function<void()>> tasks;
-            tasks.emplace_back([&] {
-                Slices::forEachRange(rows.size(), [&](std::size_t begin, std::size_t end) {
-                    for (std::size_t i = begin; i < end; ++i)
-                        sorted[i] = rows[order[i]];
-                });
-            });
-            for (RetainedColumn& column : retained)
-                tasks.emplace_back([&] { column.reorder(order); });
-            Slices::runAll(tasks);
-            rows = std::move(sorted);
-        }
+        // The rows and their kept texts are put in the sorted order at once.
+        const Slices::Buffer<quint32> order = sorter.order();
+        std::vector<std::function<void()>> tasks;
+        tasks.emplace_back([&] { rows = Slices::reordered(rows, order); });
+        for (RetainedColumn& column : retained)
+            tasks.emplace_back([&] { column.reorder(order); });
+        Slices::runAll(tasks);
     }
     for (RetainedColumn& column : retained)
         column.finish();

@@ -501,13 +501,7 @@ void QuerySorter::sort(std::vector<quint32>& rows)
     if (m_keys.empty() || rows.size() < 2)
         return;
     Q_ASSERT(rows.size() == m_cells.front().size());
-    const Slices::Buffer<quint32> positions = order();
-    std::vector<quint32> sorted(rows.size());
-    Slices::forEachRange(rows.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            sorted[i] = rows[positions[i]];
-    });
-    rows = std::move(sorted);
+    rows = Slices::reordered(rows, order());
 }
 
 Slices::Buffer<quint32> QuerySorter::order()

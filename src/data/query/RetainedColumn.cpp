@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <type_traits>
 
 RetainedColumn::RetainedColumn(int tableColumn, std::size_t expectedRows, std::size_t rowsInAll)
     : m_tableColumn(tableColumn), m_limit((rowsInAll > 0 ? rowsInAll : expectedRows) / 16 + 64)
@@ -111,18 +110,10 @@ void RetainedColumn::reorder(std::span<const quint32> order)
 {
     if (!m_keeping)
         return;
-    const auto reordered = [&order](const auto& indexes) {
-        std::remove_cvref_t<decltype(indexes)> result(order.size());
-        Slices::forEachRange(order.size(), [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i)
-                result[i] = indexes[order[i]];
-        });
-        return result;
-    };
     if (m_wide)
-        m_index = reordered(m_index);
+        m_index = Slices::reordered(m_index, order);
     else
-        m_small = reordered(m_small);
+        m_small = Slices::reordered(m_small, order);
 }
 
 void RetainedColumn::finish()

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -85,6 +87,17 @@ template <typename Work> void forEachSlice(std::size_t count, Work work, std::si
 template <typename Work> void forEachRange(std::size_t count, Work work)
 {
     forEachSlice(count, [&](std::size_t, std::size_t begin, std::size_t end) { work(begin, end); });
+}
+
+/// The values in a new order, gathered in slices at once: element i is values[order[i]].
+template <typename Vector> Vector reordered(const Vector& values, std::span<const std::uint32_t> order)
+{
+    Vector result(order.size());
+    forEachRange(order.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            result[i] = values[order[i]];
+    });
+    return result;
 }
 
 /// Runs independent tasks at once, the first on the calling thread, and waits for them all. The
