@@ -98,6 +98,7 @@ public:
             throw DataError(DamagedPage);
         m_inner.readRows(rows, visit);
     }
+    std::size_t nextPageRow(std::size_t row) override { return m_inner.nextPageRow(row); }
     void beginOutOfOrderReads() override { m_inner.beginOutOfOrderReads(); }
     void endOutOfOrderReads() override { m_inner.endOutOfOrderReads(); }
 
@@ -609,22 +610,36 @@ private slots:
     void readTextsOfSortedRecords_data()
     {
         QTest::addColumn<bool>("aside");
-        QTest::addColumn<int>("budget"); // KiB
+        QTest::addColumn<int>("budget");        // KiB
+        QTest::addColumn<QString>("temporary"); // the temporary folder; empty: the usual one
         // Batches of about 600 records, as a million records' are of some 90,000.
-        QTest::newRow("on the program's connection") << false << 64;
-        // A connection of its own, as a report has: the next batch of texts is read on a thread.
-        QTest::newRow("aside") << true << 64;
-        // Batches of thousands of records, each read aside in parts at once.
-        QTest::newRow("aside, in parts") << true << 2048;
+        QTest::newRow("on the program's connection") << false << 64 << QString();
+        // A connection of its own, as a report has: after the first batch, the texts of all the
+        // records are read on threads into a temporary file, in buckets of about 600 records.
+        QTest::newRow("aside") << true << 64 << QString();
+        // No temporary file to be had: the batches are read aside from the database.
+        QTest::newRow("aside, no temporary folder") << true << 64 << u"/nonexistent/folder"_s;
+        // One batch of thousands of records after the first, read aside in parts at once.
+        QTest::newRow("aside, in parts") << true << 2048 << QString();
     }
 
     void readTextsOfSortedRecords()
     {
         QFETCH(bool, aside);
         QFETCH(int, budget);
+        QFETCH(QString, temporary);
         ResultRows::setBatchBudget(std::size_t(budget) << 10);
         const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
         QTemporaryDir dir;
+        const QByteArray usualTemporary = qgetenv("TMPDIR");
+        const auto usualFolder = qScopeGuard([&] {
+            if (usualTemporary.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", usualTemporary);
+        });
+        if (!temporary.isEmpty())
+            qputenv("TMPDIR", temporary.toLocal8Bit());
         const QString path = writeDemo(dir, 9000, 4);
         QVERIFY(!path.isEmpty());
         Database db;
@@ -664,9 +679,16 @@ private slots:
                 return true;
             };
             // In one go, then in steps from the start, then from elsewhere and back.
+            ds.readingConnection()->resetPageReads();
             ds.readTexts(0, rows, fields, form, collect);
             QCOMPARE(next, rows);
             QVERIFY(read == expected);
+            if (aside && temporary.isEmpty() && form == TextForm::Display) {
+                // Read aside, no page was read more than twice for the texts, however many
+                // batches they came in.
+                const int most = ds.readingConnection()->pageReads().most;
+                QVERIFY2(most <= 2, qPrintable(QString::number(most)));
+            }
             read.clear();
             next = 0;
             for (int first = 0; first < rows; first += 700) {
@@ -819,21 +841,23 @@ private slots:
         QVERIFY(third.pageReads().pages > 0);
     }
 
-    // A batch read ahead on the second thread that fails: the records before it come out as they
-    // are, the error comes when the reading reaches the batch (with the file's own message), and
-    // once the file reads again every record does.
+    // A batch (or a spill) read ahead on other threads that fails: the records before it come out
+    // as they are, the error comes when the reading reaches the batch (with the file's own
+    // message), and once the file reads again every record does.
     void readAheadThatFails_data()
     {
         QTest::addColumn<int>("records");
-        QTest::addColumn<int>("budget"); // KiB
-        QTest::newRow("batches of a hundred records") << 3000 << 16;
-        QTest::newRow("batches of thousands, read in parts") << 9000 << 2048;
+        QTest::addColumn<int>("budget");   // KiB
+        QTest::addColumn<bool>("spilled"); // whether the texts after the first batch were spilled
+        QTest::newRow("batches of a hundred records") << 3000 << 16 << true;
+        QTest::newRow("batches of thousands, read in parts") << 9000 << 2048 << false;
     }
 
     void readAheadThatFails()
     {
         QFETCH(int, records);
         QFETCH(int, budget);
+        QFETCH(bool, spilled);
         ResultRows::setBatchBudget(std::size_t(budget) << 10);
         const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
         QTemporaryDir dir;
@@ -843,8 +867,8 @@ private slots:
         FailingFile& file = *owned;
         Database db;
         db.open(std::move(owned), path);
-        const std::shared_ptr<ResultSet> result =
-            db.execute(u"SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"_s);
+        const QString query = u"SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"_s;
+        const std::shared_ptr<ResultSet> result = db.execute(query);
         result->readAheadAside();
         auto& rows = dynamic_cast<ResultRows&>(*result);
         const ValueFormatter formatter;
@@ -856,29 +880,42 @@ private slots:
 
         QStringList expected;
         int read = 0;
-        const auto readAll = [&](QStringList& into, int step) {
+        const auto readAll = [&](ResultSet& from, QStringList& into, int step) {
             for (int first = 0; first < count; first += step) {
-                result->readTexts(first, std::min(count, first + step), fields, TextForm::Display, formatter,
-                                  0, [&](int row, std::span<const QStringView> texts) {
-                                      if (row != read)
-                                          return false;
-                                      ++read;
-                                      for (const QStringView text : texts)
-                                          into << text.toString();
-                                      return true;
-                                  });
+                from.readTexts(first, std::min(count, first + step), fields, TextForm::Display, formatter, 0,
+                               [&](int row, std::span<const QStringView> texts) {
+                                   if (row != read)
+                                       return false;
+                                   ++read;
+                                   for (const QStringView text : texts)
+                                       into << text.toString();
+                                   return true;
+                               });
             }
         };
-        readAll(expected, 100);
+        readAll(*result, expected, 100);
         QCOMPARE(read, count);
 
+        // The same query again, to be read while a record fails.
+        const std::shared_ptr<ResultSet> again = db.execute(query);
+        again->readAheadAside();
         const int failingRow = 2000;
         file.table().failOn(std::uint32_t(rows.tableRow(failingRow)));
+        if (spilled) {
+            // Read again, the records come from the file up to the first batch's end, and from
+            // the spill after it: the failing record is not read from the file.
+            QStringList kept;
+            read = 0;
+            readAll(*result, kept, 100);
+            QCOMPARE(read, count);
+            QVERIFY(kept == expected);
+        }
+
         QStringList before;
         read = 0;
         QString error;
         try {
-            readAll(before, 100);
+            readAll(*again, before, 100);
         } catch (const DataError& e) {
             error = e.message();
         }
@@ -889,7 +926,7 @@ private slots:
         file.table().heal();
         QStringList after;
         read = 0;
-        readAll(after, 100);
+        readAll(*again, after, 100);
         QCOMPARE(read, count);
         QVERIFY(after == expected);
     }

@@ -40,12 +40,16 @@ struct OpenData
     Database database;
     DataSet dataSet;
 
-    OpenData(const QString& path, const QString& sql)
+    /// Aside: as the program opens a report's data, on a connection of its own.
+    OpenData(const QString& path, const QString& sql, bool aside = false)
     {
         database.open(path);
         dataSet.setConnection(&database);
         dataSet.setCommandText(sql);
-        dataSet.open();
+        if (aside)
+            dataSet.openAside();
+        else
+            dataSet.open();
     }
 };
 

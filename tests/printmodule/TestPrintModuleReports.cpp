@@ -2,6 +2,7 @@
 // loads them, over test databases read through the real data layer.
 
 #include "PrintTestSupport.h"
+#include "ResultRows.h"
 #include "TiskovyModul.h"
 #include "Tp07.h"
 #include "Tp07DataSetAdapter.h"
@@ -19,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -544,9 +546,22 @@ private slots:
     }
 
     // Records sorted against the order of the file's pages: the report reads no page more than
-    // twice, and prints what reading every value on its own prints.
+    // twice, and prints what reading every value on its own prints; also where its records'
+    // texts come from a temporary file in buckets (read aside, more than a batch of them).
+    void sortedRecordsReadInPageOrder_data()
+    {
+        QTest::addColumn<bool>("aside");
+        QTest::addColumn<int>("budget"); // KiB, 0: as the program has it
+        QTest::newRow("on the program's connection") << false << 0;
+        QTest::newRow("aside, in buckets") << true << 128;
+    }
+
     void sortedRecordsReadInPageOrder()
     {
+        QFETCH(bool, aside);
+        QFETCH(int, budget);
+        ResultRows::setBatchBudget(std::size_t(budget) << 10);
+        const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
         const QString database = m_dir.filePath(u"sorted.mdb"_s);
         QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
                                    {u"--demo"_s, database, u"--rows"_s, u"20000"_s, u"--seed"_s, u"5"_s,
@@ -563,16 +578,16 @@ private slots:
                                  std::get<long long>(sorted.dataSet.valueAt(row - 1, id)));
             QVERIFY2(backwards > 20, qPrintable(QString::number(backwards)));
         }
-        OpenData data(database, QueryAll);
+        OpenData data(database, QueryAll, aside);
         Tp07DataSetAdapter adapter(data.dataSet);
 
         const Module module("TP07_SLOV.so");
         const QString templatePath = binDir() + u"Ses_SK/Sestava01.fr3"_s;
-        data.database.resetPageReads();
+        data.dataSet.readingConnection()->resetPageReads();
         const Rendered pdf =
             renderPdf(module, templatePath, u"X"_s, Parameters, 2, adapter, m_dir.filePath(u"sorted.pdf"_s));
         QCOMPARE(pdf.result, Tp07Result::Ok);
-        const PageReads reads = data.database.pageReads();
+        const PageReads reads = data.dataSet.readingConnection()->pageReads();
         QVERIFY(reads.pages > 0);
         QVERIFY2(reads.most <= 2, qPrintable(QString::number(reads.most)));
 

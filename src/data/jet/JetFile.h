@@ -129,6 +129,9 @@ public:
         (void)most;
         return {};
     }
+    /// The first row after `row` stored on another data page than it (rowCount() when there is
+    /// none): readings in parts that split the rows there read no page twice. Counted rows only.
+    virtual std::size_t nextPageRow(std::size_t row) { return row + 1; }
     /// Whether rows were lost, from what the file's pages and the table's index show (see
     /// TableCheck). Walks the data pages first, as rowCount() does; the first call may read the
     /// index and, when the stored count disagrees with the rows found, every page of the file.

@@ -303,6 +303,19 @@ std::uint32_t JetTableReader::rowLocator(std::size_t row)
     return m_count->rows[row];
 }
 
+std::size_t JetTableReader::nextPageRow(std::size_t row)
+{
+    const std::size_t rows = rowCount();
+    if (row >= rows)
+        return rows;
+    const std::vector<std::uint32_t>& locators = m_count->rows;
+    const std::uint32_t page = locators[row] >> 8;
+    std::size_t next = row + 1;
+    while (next < rows && locators[next] >> 8 == page)
+        ++next;
+    return next;
+}
+
 void JetTableReader::checkColumns(std::span<const int> columns) const
 {
     for (const int column : columns) {

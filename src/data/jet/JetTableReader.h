@@ -62,6 +62,7 @@ public:
     Value value(std::size_t row, int column) override;
     void scan(std::span<const int> columns, const JetScanVisitor& visit) override;
     std::vector<std::unique_ptr<JetTablePart>> readInParts(int most) override;
+    std::size_t nextPageRow(std::size_t row) override;
     /// The pages a reading of rows has read at once, kept for the reading that goes on from them.
     struct RunPages
     {

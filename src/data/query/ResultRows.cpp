@@ -2,6 +2,7 @@
 
 #include "DataError.h"
 #include "JetFile.h"
+#include "Slices.h"
 #include "TextBuffer.h"
 #include "ValueFormatter.h"
 
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 #include <system_error>
 
 ResultRows::ResultRows(std::shared_ptr<const void> owner, JetTable* table, std::vector<int> columns,
@@ -82,6 +85,13 @@ constexpr std::size_t BatchGrowth = 16;
 constexpr std::size_t AsideBatchGrowth = 4;
 /// A batch read aside from this many rows is read in parts at once.
 constexpr int PartedBatchRows = 2048;
+/// Readings of the table at once for what is read aside: a batch's segments, or a spill's parts.
+constexpr int MostAsideParts = 8;
+/// A spill's parts write each bucket's records in chunks of about this size.
+constexpr std::size_t SpillChunkBytes = std::size_t(16) << 10;
+/// and go through the table's rows this many at a time.
+constexpr std::size_t SpillWindowRows = std::size_t(1) << 14;
+constexpr quint32 NoPlace = std::numeric_limits<quint32>::max();
 
 } // namespace
 
@@ -475,6 +485,228 @@ bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& s
     return true;
 }
 
+bool ResultRows::inSpill(const TextBatch& batch) const
+{
+    return m_spill && batch.first < batch.end && batch.first >= m_spill->shape.first &&
+           batch.end <= m_spill->shape.end &&
+           batch.asks(m_spill->shape.fields, m_spill->shape.form, m_spill->shape.formatter);
+}
+
+bool ResultRows::startSpill(int first, int bucketRows, std::span<const int> fields,
+                            const std::vector<Source>& sources, TextForm form,
+                            const ValueFormatter& formatter)
+{
+    auto spill = std::make_unique<Spill>();
+    try {
+        spill->file = std::make_unique<SpillFile>();
+    } catch (const std::system_error&) {
+        m_spillTried = true; // no temporary file: batches read from the file
+        return false;
+    }
+    startBatch(spill->shape, first, m_rowCount, fields, sources, form, formatter, 0);
+    std::vector<quint32>().swap(spill->shape.rowAt);
+    spill->bucketRows = bucketRows;
+    spill->chunks.resize(std::size_t(spill->buckets()));
+    spill->bytes.assign(std::size_t(spill->buckets()), 0);
+    m_spill = std::move(spill);
+    startBatch(m_next, first, m_spill->bucketEnd(0), fields, sources, form, formatter, 0);
+    return true;
+}
+
+bool ResultRows::writeSpill(TextBatch& firstBucket, const std::vector<Source>& sources,
+                            const ValueFormatter& formatter, const std::atomic<bool>* stop)
+{
+    Spill& spill = *m_spill;
+    const TextBatch& shape = spill.shape;
+    // Per table row, its place in the spill, if it has one.
+    const std::size_t tableRows = m_table->rowCount();
+    Slices::Buffer<quint32> place(tableRows);
+    std::fill(place.begin(), place.end(), NoPlace);
+    for (int row = shape.first; row < shape.end; ++row)
+        place[(*m_rows)[std::size_t(row)]] = quint32(row - shape.first);
+    // Each part its share of the table's rows, split where a page ends: no page is read twice.
+    const std::size_t parts = std::max<std::size_t>(1, m_parts.size());
+    std::vector<std::size_t> from(parts + 1, tableRows);
+    from[0] = 0;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t split = tableRows * part / parts;
+        from[part] =
+            std::max(from[part - 1], split == 0 ? 0 : std::min(tableRows, m_table->nextPageRow(split - 1)));
+    }
+    const std::size_t buckets = std::size_t(spill.buckets());
+    std::vector<std::vector<std::vector<Spill::Chunk>>> written(
+        parts, std::vector<std::vector<Spill::Chunk>>(buckets));
+    // The first bucket is kept as it is written, too: a segment of the batch per part, and per
+    // row of it, its place in the bucket and where its texts start.
+    firstBucket.more.resize(parts - 1);
+    std::vector<std::vector<std::pair<quint32, quint32>>> kept(parts);
+    std::atomic<bool> failed = false;
+    const auto write = [&](std::size_t part) {
+        std::vector<Bytes> out(buckets);
+        std::vector<std::vector<Spill::Chunk>>& chunks = written[part];
+        const auto flush = [&](std::size_t bucket) {
+            Bytes& bytes = out[bucket];
+            chunks[bucket].push_back({spill.file->append(bytes.data(), bytes.size()), bytes.size()});
+            bytes.reset(bytes.capacity());
+        };
+        // Written through a Bytes of this thread's own, as in fillBatchInParts().
+        Bytes& segmentHeld = part == 0 ? firstBucket.bytes : firstBucket.more[part - 1];
+        Bytes segment = std::move(segmentHeld);
+        const auto giveBack = qScopeGuard([&] { segmentHeld = std::move(segment); });
+        const auto segmentTag = quint32(part) << TextBatch::SegmentShift;
+        RecordPieces pieces(shape.fields.size());
+        std::vector<quint32> rows;
+        rows.reserve(SpillWindowRows);
+        bool going = true;
+        const JetRowVisitor visit = [&](std::size_t index, const JetRow& row) {
+            if ((stop && stop->load(std::memory_order_relaxed)) || failed.load(std::memory_order_relaxed))
+                return going = false;
+            const quint32 at = place[rows[index]];
+            const std::size_t bucket = at / quint32(spill.bucketRows);
+            Bytes& bytes = out[bucket];
+            if (bytes.capacity() == 0)
+                bytes.reset(SpillChunkBytes);
+            char* to = bytes.room(sizeof at);
+            std::memcpy(to, &at, sizeof at);
+            bytes.commit(to + sizeof at);
+            const std::size_t texts = bytes.size();
+            appendRowTexts(shape, bytes, pieces, row, sources, formatter);
+            if (bucket == 0) {
+                const std::size_t length = bytes.size() - texts;
+                if (segment.size() > TextBatch::OffsetMask)
+                    throw DataError(QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.")
+                                        .arg(m_table->name()));
+                kept[part].emplace_back(at, segmentTag | quint32(segment.size()));
+                char* copy = segment.room(length);
+                std::memcpy(copy, bytes.data() + texts, length);
+                segment.commit(copy + length);
+            }
+            if (bytes.size() + 1024 > SpillChunkBytes)
+                flush(bucket);
+            return true;
+        };
+        for (std::size_t first = from[part]; first < from[part + 1] && going; first += SpillWindowRows) {
+            rows.clear();
+            const std::size_t end = std::min(from[part + 1], first + SpillWindowRows);
+            for (std::size_t tableRow = first; tableRow < end; ++tableRow) {
+                if (place[tableRow] != NoPlace)
+                    rows.push_back(quint32(tableRow));
+            }
+            if (m_parts.empty())
+                m_table->readRows(rows, visit);
+            else
+                m_parts[part]->readRows(rows, visit);
+        }
+        if (!going)
+            return;
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+            if (out[bucket].size() > 0)
+                flush(bucket);
+        }
+    };
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t part = 0; part < parts; ++part) {
+        tasks.emplace_back([&, part] {
+            try {
+                write(part);
+            } catch (...) {
+                failed.store(true, std::memory_order_relaxed); // the other parts stop at their next row
+                throw;
+            }
+        });
+    }
+    Slices::runAll(tasks);
+    if (stop && stop->load(std::memory_order_relaxed))
+        return false;
+    for (std::size_t part = 0; part < parts; ++part) {
+        for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
+            for (const Spill::Chunk& chunk : written[part][bucket]) {
+                spill.chunks[bucket].push_back(chunk);
+                spill.bytes[bucket] += chunk.size;
+            }
+        }
+        for (const auto& [at, start] : kept[part])
+            firstBucket.rowAt[at] = start;
+    }
+    firstBucket.read = firstBucket.rowAt.size();
+    return true;
+}
+
+void ResultRows::fillBucket(TextBatch& batch, int bucket) const
+{
+    const Spill& spill = *m_spill;
+    const std::uint64_t total = spill.bytes[std::size_t(bucket)];
+    if (total > TextBatch::OffsetMask)
+        throw DataError(
+            QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
+    const std::size_t size = std::size_t(total);
+    batch.bytes.reset(size);
+    char* to = batch.bytes.room(size);
+    for (const Spill::Chunk& chunk : spill.chunks[std::size_t(bucket)]) {
+        spill.file->read(chunk.at, to, chunk.size);
+        to += chunk.size;
+    }
+    batch.bytes.commit(to);
+    // Each record: its place, then its texts, each a length before its characters (see append()).
+    const char* data = batch.bytes.data();
+    const auto offset = quint32(spill.bucketFirst(bucket) - spill.shape.first);
+    const std::size_t rows = batch.rowAt.size();
+    const std::size_t texts = batch.stored.size();
+    const auto damaged = [] { throw std::runtime_error("the spill does not hold its rows"); };
+    std::size_t at = 0;
+    std::size_t records = 0;
+    while (at < size) {
+        quint32 place;
+        if (size - at < sizeof place)
+            damaged();
+        std::memcpy(&place, data + at, sizeof place);
+        at += sizeof place;
+        // Every record's texts start after its place: a row given twice is found as one not 0.
+        if (place - offset >= rows || batch.rowAt[place - offset] != 0)
+            damaged();
+        batch.rowAt[place - offset] = quint32(at);
+        for (std::size_t k = 0; k < texts; ++k) {
+            std::uint64_t header = 0;
+            for (int shift = 0;; shift += 7) {
+                if (at >= size || shift > 63)
+                    damaged();
+                const auto byte = static_cast<unsigned char>(data[at++]);
+                header |= std::uint64_t(byte & 0x7F) << shift;
+                if (!(byte & 0x80))
+                    break;
+            }
+            const std::uint64_t length = (header / 2) * (header & 1 ? 2 : 1);
+            if (length > size - at)
+                damaged();
+            at += std::size_t(length);
+        }
+        ++records;
+    }
+    if (records != rows)
+        damaged();
+    batch.read = rows;
+}
+
+bool ResultRows::batchFromSpill(int row, std::span<const int> fields, const std::vector<Source>& sources,
+                                TextForm form, const ValueFormatter& formatter)
+{
+    if (!m_spill || !m_spill->complete || !m_spill->shape.holds(row, fields, form, &formatter))
+        return false;
+    const int bucket = m_spill->bucketOf(row);
+    m_next.end = m_next.first;
+    startBatch(m_batch, m_spill->bucketFirst(bucket), m_spill->bucketEnd(bucket), fields, sources, form,
+               formatter, 0);
+    try {
+        fillBucket(m_batch, bucket);
+        return true;
+    } catch (const std::exception&) {
+        m_spill.reset(); // its rows read from the file as usual
+        m_spillTried = true;
+        m_batch.end = m_batch.first;
+        return false;
+    }
+}
+
 void ResultRows::fillNextAside(const std::vector<Source>& sources, const ValueFormatter& formatter)
 {
     if (!(m_next.first < m_next.end) || m_next.complete())
@@ -482,15 +714,34 @@ void ResultRows::fillNextAside(const std::vector<Source>& sources, const ValueFo
     if (!m_partsAsked) {
         // Nothing else reads the table while the batch is read aside.
         m_partsAsked = true;
-        m_parts = m_table->readInParts(int(TextBatch::MostSegments));
+        static_assert(std::size_t(MostAsideParts) <= TextBatch::MostSegments);
+        m_parts = m_table->readInParts(MostAsideParts);
     }
     m_fillingFormatter = std::make_unique<ValueFormatter>(formatter);
-    m_fillingFirst = m_next.first;
-    m_fillingEnd = m_next.end;
+    // While a spill is written, any of its rows waits for it.
+    const bool spilling = inSpill(m_next) && !m_spill->complete;
+    m_fillingFirst = spilling ? m_spill->shape.first : m_next.first;
+    m_fillingEnd = spilling ? m_spill->shape.end : m_next.end;
     m_stopFilling.store(false, std::memory_order_relaxed);
     m_fillingDone.store(false, std::memory_order_relaxed);
     try {
         m_filling = std::thread([this, sources] {
+            if (inSpill(m_next)) {
+                try {
+                    if (!m_spill->complete) {
+                        m_spill->complete = writeSpill(m_next, sources, *m_fillingFormatter, &m_stopFilling);
+                        m_spill->stopped = !m_spill->complete;
+                    }
+                    if (m_spill->complete && !m_next.complete())
+                        fillBucket(m_next, m_spill->bucketOf(m_next.first));
+                    else
+                        m_next.end = m_next.first;
+                } catch (...) {
+                    m_next.end = m_next.first; // the batch, or the whole spill, read as usual
+                }
+                m_fillingDone.store(true, std::memory_order_release);
+                return;
+            }
             try {
                 if (m_parts.size() < 2 || m_next.rows() < PartedBatchRows || m_next.read > 0 ||
                     !fillBatchInParts(m_next, sources, *m_fillingFormatter, &m_stopFilling))
@@ -515,6 +766,12 @@ void ResultRows::finishFilling(bool stop)
     m_filling.join();
     for (const std::unique_ptr<JetTablePart>& part : m_parts)
         part->countReads();
+    if (m_spill && !m_spill->complete) {
+        // Stopped, or failed: its rows are read from the file as usual; where it was only
+        // stopped, it may be tried again.
+        m_spillTried = !m_spill->stopped;
+        m_spill.reset();
+    }
 }
 
 bool ResultRows::textsReady(int first, int end, std::span<const int> fields, TextForm form,
@@ -541,10 +798,24 @@ void ResultRows::startNextBatch(std::span<const int> fields, const std::vector<S
         m_next.end = m_next.first;
         return;
     }
+    if (m_spill && m_spill->complete && m_spill->shape.holds(first, fields, form, &formatter)) {
+        const int bucket = m_spill->bucketOf(first);
+        if (m_spill->bucketFirst(bucket) == first) {
+            startBatch(m_next, first, m_spill->bucketEnd(bucket), fields, sources, form, formatter, 0);
+            return;
+        }
+    }
     const int last = m_batch.rows();
     const std::size_t perRow = std::max<std::size_t>(1, m_batch.memory() / std::size_t(last));
     std::size_t rows = std::min<std::size_t>(std::size_t(LargestBatchRows),
                                              std::max<std::size_t>(FirstBatchRows, batchBytes / perRow));
+    // Read aside, all the rows left that more than one batch holds are read from the file once,
+    // into a spill, rather than in batches that each read most of the table's pages again. Its
+    // buckets come from it at little cost: they are half a batch, for less memory.
+    if (m_aside && !m_spill && !m_spillTried && std::size_t(m_rowCount - first) > rows &&
+        startSpill(first, int(std::max<std::size_t>(FirstBatchRows, rows / 2)), fields, sources, form,
+                   formatter))
+        return;
     // Where one batch cannot take all the rows left, the batches grow from the small first one
     // step by step: the next batch is read in shares of what is handed out of this one, and a far
     // larger one would make each share long (the first page's rows would read much of it at once).
@@ -564,13 +835,15 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
     while (row < end) {
         if (!m_batch.holds(row, fields, form, &formatter)) {
             // The reading aside is waited for where its batch is wanted, and stopped where not.
-            const bool wanted = row == m_fillingFirst && m_next.asks(fields, form, &formatter);
+            // Any row of a spill waits for it: once it is written, its rows are read from it.
+            const bool spilled = m_spill && m_spill->shape.holds(row, fields, form, &formatter);
+            const bool wanted = spilled || (row == m_fillingFirst && m_next.asks(fields, form, &formatter));
             finishFilling(!wanted);
-            if (m_next.holds(row, fields, form, &formatter) && row == m_next.first) {
+            if (m_next.holds(row, fields, form, &formatter) && (row == m_next.first || m_next.complete())) {
                 // The reading has come to the next batch: what is left of it is read now.
                 fillBatch(m_next, std::size_t(m_next.rows()), sources, formatter);
                 std::swap(m_batch, m_next);
-            } else {
+            } else if (!batchFromSpill(row, fields, sources, form, formatter)) {
                 m_next.end = m_next.first;
                 startBatch(m_batch, row,
                            m_rowCount - row > FirstBatchRows ? row + FirstBatchRows : m_rowCount, fields,

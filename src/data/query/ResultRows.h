@@ -2,9 +2,11 @@
 
 #include "ResultSet.h"
 #include "RetainedColumn.h"
+#include "SpillFile.h"
 #include "TextBuffer.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -35,7 +37,8 @@ public:
                    const ValueFormatter& formatter, std::size_t shortest,
                    const RecordTextVisitor& visit) override;
     /// The next batch of texts read out of order (see TextBatch) is read whole on a thread of its
-    /// own while the one before is handed out, instead of in slices in between.
+    /// own while the one before is handed out, instead of in slices in between; where more rows
+    /// are left than a batch holds, all of them are read at once into a spill (see Spill).
     void readAheadAside() override { m_aside = true; }
     bool textsReady(int first, int end, std::span<const int> fields, TextForm form,
                     const ValueFormatter& formatter) const override;
@@ -150,9 +153,9 @@ private:
         std::vector<Bytes> more; ///< the segments after bytes
         /// Per row where its texts start: the segment (0: bytes) above the offset in it.
         std::vector<quint32> rowAt;
-        static constexpr int SegmentShift = 30;
+        static constexpr int SegmentShift = 29;
         static constexpr quint32 OffsetMask = (quint32(1) << SegmentShift) - 1;
-        static constexpr std::size_t MostSegments = 4;
+        static constexpr std::size_t MostSegments = 8;
         /// The batch's places in the storage order of their rows, from its first fill while rows
         /// are left to read (let go once the batch is complete), and how many of them are read.
         std::vector<quint32> byPage;
@@ -174,6 +177,54 @@ private:
         /// Appends the text at `at` (rowAt's form) to out; returns where the next one starts.
         quint32 put(quint32 at, TextBuffer& out) const;
     };
+    /// The texts of every row from one batch's end to the end of the result, read from the file
+    /// once, in storage order, and written to a temporary file in buckets of rows in result order,
+    /// each about as large as a batch: the batches after it come from there, and no page of the
+    /// table is read again for them. Batches read from the file would read most pages once each.
+    struct Spill
+    {
+        TextBatch shape; ///< the fields and form, and the rows (first, end); no texts
+        int bucketRows = 0;
+        std::unique_ptr<SpillFile> file;
+        /// Per bucket, where its records lie in the file and how many bytes they are in all. A
+        /// record is the row's place from shape.first (four bytes), then its texts as a batch has
+        /// them.
+        struct Chunk
+        {
+            std::uint64_t at = 0;
+            std::size_t size = 0;
+        };
+        std::vector<std::vector<Chunk>> chunks;
+        std::vector<std::uint64_t> bytes;
+        /// Written whole. Until it is, the spill is written on m_filling; when that stops early
+        /// (stopped, as opposed to failed), a spill may be tried again.
+        bool complete = false;
+        bool stopped = false;
+
+        int buckets() const { return (shape.rows() + bucketRows - 1) / bucketRows; }
+        int bucketOf(int row) const { return (row - shape.first) / bucketRows; }
+        int bucketFirst(int bucket) const { return shape.first + bucket * bucketRows; }
+        int bucketEnd(int bucket) const { return std::min(shape.end, bucketFirst(bucket) + bucketRows); }
+    };
+    /// Makes m_spill the rows from first to the end, in buckets of bucketRows, and m_next its first
+    /// bucket, to be read on m_filling; false where no temporary file can be had.
+    bool startSpill(int first, int bucketRows, std::span<const int> fields,
+                    const std::vector<Source>& sources, TextForm form, const ValueFormatter& formatter);
+    /// Writes m_spill: each part its share of the table's rows, in storage order. Its first
+    /// bucket is also kept in `first` (made for its rows), a segment per part, as the batch to be
+    /// handed out next. False, with nothing of it kept, when it is stopped; throws when it fails.
+    bool writeSpill(TextBatch& first, const std::vector<Source>& sources, const ValueFormatter& formatter,
+                    const std::atomic<bool>* stop);
+    /// Reads a bucket of the written m_spill into batch, made (startBatch()) for its rows. Throws
+    /// when the file cannot be read or does not hold the bucket's rows.
+    void fillBucket(TextBatch& batch, int bucket) const;
+    /// Makes m_batch the bucket of the written m_spill that holds the row, where it has the row;
+    /// false where not, or where the bucket cannot be read (the spill then dropped).
+    bool batchFromSpill(int row, std::span<const int> fields, const std::vector<Source>& sources,
+                        TextForm form, const ValueFormatter& formatter);
+    /// Whether a batch is a bucket of m_spill.
+    bool inSpill(const TextBatch& batch) const;
+
     /// Makes batch the rows from first up to end, nothing read yet.
     void startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
                     const std::vector<Source>& sources, TextForm form, const ValueFormatter& formatter,
@@ -235,4 +286,6 @@ private:
     /// Readings of the table that go on at once (JetTable::readInParts()), for batches read aside.
     std::vector<std::unique_ptr<JetTablePart>> m_parts;
     bool m_partsAsked = false;
+    std::unique_ptr<Spill> m_spill;
+    bool m_spillTried = false;
 };
