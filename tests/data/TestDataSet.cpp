@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -612,15 +614,18 @@ private slots:
         QTest::addColumn<bool>("aside");
         QTest::addColumn<int>("budget");        // KiB
         QTest::addColumn<QString>("temporary"); // the temporary folder; empty: the usual one
-        // Batches of about 600 records, as a million records' are of some 90,000.
-        QTest::newRow("on the program's connection") << false << 64 << QString();
+        QTest::addColumn<int>("fileLimit");     // KiB a file may grow to; 0: as the system has it
+        // Batches of about 300 records, as a million records' are of some 90,000.
+        QTest::newRow("on the program's connection") << false << 64 << QString() << 0;
         // A connection of its own, as a report has: after the first batch, the texts of all the
-        // records are read on threads into a temporary file, in buckets of about 600 records.
-        QTest::newRow("aside") << true << 64 << QString();
-        // No temporary file to be had: the batches are read aside from the database.
-        QTest::newRow("aside, no temporary folder") << true << 64 << u"/nonexistent/folder"_s;
+        // records are read on threads into a temporary file, in buckets of a few hundred records.
+        QTest::newRow("aside") << true << 64 << QString() << 0;
+        // No temporary file to be had, or it cannot grow (a full disk): the batches are read
+        // aside from the database.
+        QTest::newRow("aside, no temporary folder") << true << 64 << u"/nonexistent/folder"_s << 0;
+        QTest::newRow("aside, temporary file full") << true << 64 << QString() << 64;
         // One batch of thousands of records after the first, read aside in parts at once.
-        QTest::newRow("aside, in parts") << true << 2048 << QString();
+        QTest::newRow("aside, in parts") << true << 2048 << QString() << 0;
     }
 
     void readTextsOfSortedRecords()
@@ -628,6 +633,7 @@ private slots:
         QFETCH(bool, aside);
         QFETCH(int, budget);
         QFETCH(QString, temporary);
+        QFETCH(int, fileLimit);
         ResultRows::setBatchBudget(std::size_t(budget) << 10);
         const auto usualBudget = qScopeGuard([] { ResultRows::setBatchBudget(0); });
         QTemporaryDir dir;
@@ -661,6 +667,19 @@ private slots:
         std::vector<int> fields;
         for (int f = ds.fieldCount() - 1; f >= 0; --f)
             fields.push_back(f);
+        // A file that cannot grow beyond the limit: writing more fails (EFBIG) instead of
+        // ending the program.
+        rlimit usualLimit{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &usualLimit), 0);
+        const auto usualSignal = std::signal(SIGXFSZ, fileLimit > 0 ? SIG_IGN : SIG_DFL);
+        const auto noLimit = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &usualLimit);
+            std::signal(SIGXFSZ, usualSignal);
+        });
+        if (fileLimit > 0) {
+            const rlimit limit{rlim_t(fileLimit) << 10, usualLimit.rlim_max};
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
 
         for (const TextForm form : {TextForm::Display, TextForm::Value}) {
             QStringList expected;
@@ -683,7 +702,7 @@ private slots:
             ds.readTexts(0, rows, fields, form, collect);
             QCOMPARE(next, rows);
             QVERIFY(read == expected);
-            if (aside && temporary.isEmpty() && form == TextForm::Display) {
+            if (aside && temporary.isEmpty() && fileLimit == 0 && form == TextForm::Display) {
                 // Read aside, no page was read more than twice for the texts, however many
                 // batches they came in.
                 const int most = ds.readingConnection()->pageReads().most;

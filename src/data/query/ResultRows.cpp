@@ -487,9 +487,10 @@ bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& s
 
 bool ResultRows::inSpill(const TextBatch& batch) const
 {
-    return m_spill && batch.first < batch.end && batch.first >= m_spill->shape.first &&
-           batch.end <= m_spill->shape.end &&
-           batch.asks(m_spill->shape.fields, m_spill->shape.form, m_spill->shape.formatter);
+    if (!m_spill || !m_spill->shape.holds(batch.first, batch.fields, batch.form, batch.formatter))
+        return false;
+    const int bucket = m_spill->bucketOf(batch.first);
+    return batch.first == m_spill->bucketFirst(bucket) && batch.end == m_spill->bucketEnd(bucket);
 }
 
 bool ResultRows::startSpill(int first, int bucketRows, std::span<const int> fields,
@@ -799,11 +800,12 @@ void ResultRows::startNextBatch(std::span<const int> fields, const std::vector<S
         return;
     }
     if (m_spill && m_spill->complete && m_spill->shape.holds(first, fields, form, &formatter)) {
+        // The bucket that holds the next row, which may start before it (the reading came to the
+        // spill from elsewhere).
         const int bucket = m_spill->bucketOf(first);
-        if (m_spill->bucketFirst(bucket) == first) {
-            startBatch(m_next, first, m_spill->bucketEnd(bucket), fields, sources, form, formatter, 0);
-            return;
-        }
+        startBatch(m_next, m_spill->bucketFirst(bucket), m_spill->bucketEnd(bucket), fields, sources, form,
+                   formatter, 0);
+        return;
     }
     const int last = m_batch.rows();
     const std::size_t perRow = std::max<std::size_t>(1, m_batch.memory() / std::size_t(last));
