@@ -928,6 +928,22 @@ private slots:
             readAll(*result, kept, 100);
             QCOMPARE(read, count);
             QVERIFY(kept == expected);
+            // The same where the reading comes to the spill from a record before it, not at the
+            // start of a bucket.
+            const int from = 100;
+            kept.clear();
+            read = from;
+            result->readTexts(from, count, fields, TextForm::Display, formatter, 0,
+                              [&](int row, std::span<const QStringView> texts) {
+                                  if (row != read)
+                                      return false;
+                                  ++read;
+                                  for (const QStringView text : texts)
+                                      kept << text.toString();
+                                  return true;
+                              });
+            QCOMPARE(read, count);
+            QVERIFY(kept == expected.mid(qsizetype(from) * qsizetype(fields.size())));
         }
 
         QStringList before;
