@@ -636,6 +636,8 @@ bool ResultRows::writeSpill(TextBatch& firstBucket, const std::vector<Source>& s
 void ResultRows::fillBucket(TextBatch& batch, int bucket) const
 {
     const Spill& spill = *m_spill;
+    if (batch.first != spill.bucketFirst(bucket) || batch.end != spill.bucketEnd(bucket))
+        throw std::logic_error("a batch read from the spill must be one of its buckets");
     const std::uint64_t total = spill.bytes[std::size_t(bucket)];
     if (total > TextBatch::OffsetMask)
         throw DataError(
