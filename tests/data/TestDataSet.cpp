@@ -899,8 +899,10 @@ private slots:
 
         QStringList expected;
         int read = 0;
-        const auto readAll = [&](ResultSet& from, QStringList& into, int step) {
-            for (int first = 0; first < count; first += step) {
+        // The records from `start` on, `step` at a time, into `into`; `read` counts them.
+        const auto readAll = [&](ResultSet& from, QStringList& into, int step, int start = 0) {
+            read = start;
+            for (int first = start; first < count; first += step) {
                 from.readTexts(first, std::min(count, first + step), fields, TextForm::Display, formatter, 0,
                                [&](int row, std::span<const QStringView> texts) {
                                    if (row != read)
@@ -932,16 +934,7 @@ private slots:
             // start of a bucket.
             const int from = 100;
             kept.clear();
-            read = from;
-            result->readTexts(from, count, fields, TextForm::Display, formatter, 0,
-                              [&](int row, std::span<const QStringView> texts) {
-                                  if (row != read)
-                                      return false;
-                                  ++read;
-                                  for (const QStringView text : texts)
-                                      kept << text.toString();
-                                  return true;
-                              });
+            readAll(*result, kept, count, from);
             QCOMPARE(read, count);
             QVERIFY(kept == expected.mid(qsizetype(from) * qsizetype(fields.size())));
         }
