@@ -319,11 +319,9 @@ quint32 ResultRows::TextBatch::put(quint32 place, TextBuffer& out) const
     return (place & ~OffsetMask) | quint32(at);
 }
 
-void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
-                            const std::vector<Source>& sources, TextForm form,
-                            const ValueFormatter& formatter, std::size_t expectedBytes) const
+void ResultRows::shapeBatch(TextBatch& batch, std::span<const int> fields, const std::vector<Source>& sources,
+                            TextForm form, const ValueFormatter& formatter) const
 {
-    batch.first = batch.end = first; // no batch until it is made
     batch.fields.assign(fields.begin(), fields.end());
     batch.form = form;
     batch.formatter = &formatter;
@@ -332,6 +330,14 @@ void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<cons
         if (sources[k] != Source::Kept)
             batch.stored.push_back(k);
     }
+}
+
+void ResultRows::startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
+                            const std::vector<Source>& sources, TextForm form,
+                            const ValueFormatter& formatter, std::size_t expectedBytes) const
+{
+    batch.first = batch.end = first; // no batch until it is made
+    shapeBatch(batch, fields, sources, form, formatter);
     const std::size_t count = std::size_t(end - first);
     batch.rowAt.assign(count, 0);
     batch.bytes.reset(expectedBytes);
@@ -504,8 +510,9 @@ bool ResultRows::startSpill(int first, int bucketRows, std::span<const int> fiel
         m_spillTried = true; // no temporary file: batches read from the file
         return false;
     }
-    startBatch(spill->shape, first, m_rowCount, fields, sources, form, formatter, 0);
-    std::vector<quint32>().swap(spill->shape.rowAt);
+    shapeBatch(spill->shape, fields, sources, form, formatter);
+    spill->shape.first = first;
+    spill->shape.end = m_rowCount;
     spill->bucketRows = bucketRows;
     spill->chunks.resize(std::size_t(spill->buckets()));
     spill->bytes.assign(std::size_t(spill->buckets()), 0);

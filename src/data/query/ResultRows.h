@@ -225,6 +225,9 @@ private:
     /// Whether a batch is a bucket of m_spill.
     bool inSpill(const TextBatch& batch) const;
 
+    /// Gives batch the fields and form asked for (its rows aside).
+    void shapeBatch(TextBatch& batch, std::span<const int> fields, const std::vector<Source>& sources,
+                    TextForm form, const ValueFormatter& formatter) const;
     /// Makes batch the rows from first up to end, nothing read yet.
     void startBatch(TextBatch& batch, int first, int end, std::span<const int> fields,
                     const std::vector<Source>& sources, TextForm form, const ValueFormatter& formatter,
