@@ -742,10 +742,11 @@ void ResultRows::fillNextAside(const std::vector<Source>& sources, const ValueFo
                         m_spill->complete = writeSpill(m_next, sources, *m_fillingFormatter, &m_stopFilling);
                         m_spill->stopped = !m_spill->complete;
                     }
-                    if (m_spill->complete && !m_next.complete())
-                        fillBucket(m_next, m_spill->bucketOf(m_next.first));
-                    else
+                    // The first bucket is kept as the spill is written; the others come from it.
+                    if (!m_spill->complete)
                         m_next.end = m_next.first;
+                    else if (!m_next.complete())
+                        fillBucket(m_next, m_spill->bucketOf(m_next.first));
                 } catch (...) {
                     m_next.end = m_next.first; // the batch, or the whole spill, read as usual
                 }
