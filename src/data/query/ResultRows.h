@@ -179,8 +179,9 @@ private:
     };
     /// The texts of every row from one batch's end to the end of the result, read from the file
     /// once, in storage order, and written to a temporary file in buckets of rows in result order,
-    /// each about as large as a batch: the batches after it come from there, and no page of the
-    /// table is read again for them. Batches read from the file would read most pages once each.
+    /// each half as large as a batch: the batches after it come from there, and no page of the
+    /// table is read again for them. Batches read from the file would read most pages once per
+    /// batch.
     struct Spill
     {
         TextBatch shape; ///< the fields and form, and the rows (first, end); no texts
@@ -290,5 +291,6 @@ private:
     std::vector<std::unique_ptr<JetTablePart>> m_parts;
     bool m_partsAsked = false;
     std::unique_ptr<Spill> m_spill;
+    /// A spill failed, or no temporary file could be had: the batches are read from the file.
     bool m_spillTried = false;
 };
