@@ -370,12 +370,16 @@ std::vector<quint32> ResultRows::tableRowsOf(const TextBatch& batch, std::size_t
     return tableRows;
 }
 
+void ResultRows::tooMuchText() const
+{
+    throw DataError(QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
+}
+
 quint32 ResultRows::appendRowTexts(const TextBatch& batch, Bytes& to, RecordPieces& pieces, const JetRow& row,
                                    const std::vector<Source>& sources, const ValueFormatter& formatter) const
 {
     if (to.size() > TextBatch::OffsetMask)
-        throw DataError(
-            QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
+        tooMuchText();
     const auto start = quint32(to.size());
     pieces.clear();
     for (const std::size_t k : batch.stored) {
@@ -582,8 +586,7 @@ bool ResultRows::writeSpill(TextBatch& firstBucket, const std::vector<Source>& s
             if (bucket == 0) {
                 const std::size_t length = bytes.size() - texts;
                 if (segment.size() > TextBatch::OffsetMask)
-                    throw DataError(QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.")
-                                        .arg(m_table->name()));
+                    tooMuchText();
                 kept[part].emplace_back(at, segmentTag | quint32(segment.size()));
                 char* copy = segment.room(length);
                 std::memcpy(copy, bytes.data() + texts, length);
@@ -647,8 +650,7 @@ void ResultRows::fillBucket(TextBatch& batch, int bucket) const
         throw std::logic_error("a batch read from the spill must be one of its buckets");
     const std::uint64_t total = spill.bytes[std::size_t(bucket)];
     if (total > TextBatch::OffsetMask)
-        throw DataError(
-            QStringLiteral("Tabuľka „%1“ má priveľa textu na čítanie naraz.").arg(m_table->name()));
+        tooMuchText();
     const std::size_t size = std::size_t(total);
     batch.bytes.reset(size);
     char* to = batch.bytes.room(size);

@@ -235,6 +235,8 @@ private:
                     std::size_t expectedBytes) const;
     /// The table rows of the batch's places from `from` up to `to` (in byPage's order).
     std::vector<quint32> tableRowsOf(const TextBatch& batch, std::size_t from, std::size_t to) const;
+    /// Throws the error of a batch whose texts do not fit a segment.
+    [[noreturn]] void tooMuchText() const;
     /// Appends the batch's stored texts of a row to a segment; returns where they start in it.
     quint32 appendRowTexts(const TextBatch& batch, Bytes& to, RecordPieces& pieces, const JetRow& row,
                            const std::vector<Source>& sources, const ValueFormatter& formatter) const;
