@@ -519,7 +519,6 @@ bool ResultRows::startSpill(int first, int bucketRows, std::span<const int> fiel
     spill->shape.end = m_rowCount;
     spill->bucketRows = bucketRows;
     spill->chunks.resize(std::size_t(spill->buckets()));
-    spill->bytes.assign(std::size_t(spill->buckets()), 0);
     m_spill = std::move(spill);
     startBatch(m_next, first, m_spill->bucketEnd(0), fields, sources, form, formatter, 0);
     return true;
@@ -631,10 +630,8 @@ bool ResultRows::writeSpill(TextBatch& firstBucket, const std::vector<Source>& s
         return false;
     for (std::size_t part = 0; part < parts; ++part) {
         for (std::size_t bucket = 0; bucket < buckets; ++bucket) {
-            for (const Spill::Chunk& chunk : written[part][bucket]) {
-                spill.chunks[bucket].push_back(chunk);
-                spill.bytes[bucket] += chunk.size;
-            }
+            const std::vector<Spill::Chunk>& chunks = written[part][bucket];
+            spill.chunks[bucket].insert(spill.chunks[bucket].end(), chunks.begin(), chunks.end());
         }
         for (const auto& [at, start] : kept[part])
             firstBucket.rowAt[at] = start;
@@ -648,13 +645,16 @@ void ResultRows::fillBucket(TextBatch& batch, int bucket) const
     const Spill& spill = *m_spill;
     if (batch.first != spill.bucketFirst(bucket) || batch.end != spill.bucketEnd(bucket))
         throw std::logic_error("a batch read from the spill must be one of its buckets");
-    const std::uint64_t total = spill.bytes[std::size_t(bucket)];
+    const std::vector<Spill::Chunk>& chunks = spill.chunks[std::size_t(bucket)];
+    std::uint64_t total = 0;
+    for (const Spill::Chunk& chunk : chunks)
+        total += chunk.size;
     if (total > TextBatch::OffsetMask)
         tooMuchText();
     const std::size_t size = std::size_t(total);
     batch.bytes.reset(size);
     char* to = batch.bytes.room(size);
-    for (const Spill::Chunk& chunk : spill.chunks[std::size_t(bucket)]) {
+    for (const Spill::Chunk& chunk : chunks) {
         spill.file->read(chunk.at, to, chunk.size);
         to += chunk.size;
     }

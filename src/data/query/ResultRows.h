@@ -187,16 +187,14 @@ private:
         TextBatch shape; ///< the fields and form, and the rows (first, end); no texts
         int bucketRows = 0;
         std::unique_ptr<SpillFile> file;
-        /// Per bucket, where its records lie in the file and how many bytes they are in all. A
-        /// record is the row's place from shape.first (four bytes), then its texts as a batch has
-        /// them.
+        /// Per bucket, where its records lie in the file. A record is the row's place from
+        /// shape.first (four bytes), then its texts as a batch has them.
         struct Chunk
         {
             std::uint64_t at = 0;
             std::size_t size = 0;
         };
         std::vector<std::vector<Chunk>> chunks;
-        std::vector<std::uint64_t> bytes;
         /// Written whole. Until it is, the spill is written on m_filling; when that stops early
         /// (stopped, as opposed to failed), a spill may be tried again.
         bool complete = false;

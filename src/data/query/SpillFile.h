@@ -21,8 +21,6 @@ public:
     std::uint64_t append(const char* data, std::size_t size);
     /// Reads `size` bytes written at `at`. Throws std::system_error when they cannot be read whole.
     void read(std::uint64_t at, char* to, std::size_t size) const;
-    /// How much was written in all.
-    std::uint64_t size() const { return m_end.load(std::memory_order_relaxed); }
 
 private:
     int m_fd = -1;
