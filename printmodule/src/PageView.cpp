@@ -156,6 +156,12 @@ void PageView::notifyPage()
     }
 }
 
+bool PageView::isCached(int page) const
+{
+    return std::any_of(m_cache.begin(), m_cache.end(),
+                       [page](const CachedPage& cached) { return cached.page == page; });
+}
+
 QImage PageView::pageImage(int page)
 {
     for (const CachedPage& cached : m_cache) {
@@ -175,7 +181,8 @@ QImage PageView::pageImage(int page)
         painter.scale(scale, scale);
         m_report.paintPage(painter, page);
     }
-    if (m_cache.size() >= CachedPages)
+    // Room at least for the pages in sight, each painted once.
+    if (m_cache.size() >= std::max(CachedPages, m_pagesInSight))
         m_cache.erase(m_cache.begin());
     m_cache.push_back({page, image});
     return image;
@@ -192,12 +199,32 @@ void PageView::paintEvent(QPaintEvent*)
     const int left = std::max(Gap, (viewport()->width() - size.width()) / 2) - horizontalScrollBar()->value();
     const int first = std::max(0, (top - Gap) / stride);
     const int last = std::min(m_report.readyPages() - 1, (top + viewport()->height()) / stride);
+    m_pagesInSight = std::size_t(std::max(0, last - first + 1));
+    bool allInSight = true;
     try {
+        // One page not painted before is painted per turn, the current one first: another shows
+        // as a blank sheet until the turn after, so that the page in sight comes without waiting
+        // for those around it.
+        const int current = std::clamp(currentPage(), first, std::max(first, last));
+        bool paintedOne = false;
+        if (current <= last && !isCached(current)) {
+            pageImage(current);
+            paintedOne = true;
+        }
         for (int page = first; page <= last; ++page) {
-            const QImage image = pageImage(page);
             const QPoint at(left, Gap + page * stride - top);
             painter.fillRect(QRect(at + QPoint(3, 3), size), QColor(0, 0, 0, 80));
-            painter.drawImage(at, image);
+            if (!isCached(page)) {
+                if (paintedOne) {
+                    painter.fillRect(QRect(at, size), Qt::white);
+                    QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update),
+                                              Qt::QueuedConnection);
+                    allInSight = false;
+                    continue;
+                }
+                paintedOne = true;
+            }
+            painter.drawImage(at, pageImage(page));
         }
     } catch (const std::exception& error) {
         // An exception must not cross Qt's event loop: stop painting and let the owner report it.
@@ -205,7 +232,10 @@ void PageView::paintEvent(QPaintEvent*)
         m_cache.clear();
         if (m_onError)
             m_onError(error);
+        return;
     }
+    if (allInSight && m_onFirstPaint)
+        std::exchange(m_onFirstPaint, nullptr)();
 }
 
 void PageView::resizeEvent(QResizeEvent* event)

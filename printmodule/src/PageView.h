@@ -28,6 +28,8 @@ public:
     void setLayoutCompleter(std::function<bool()> completer) { m_completeLayout = std::move(completer); }
     /// Called when the page at the top of the view changes.
     void setPageChangeHandler(std::function<void(int)> handler) { m_onPageChange = std::move(handler); }
+    /// Called once, after the view has first painted all the pages in sight.
+    void setFirstPaintHandler(std::function<void()> handler) { m_onFirstPaint = std::move(handler); }
 
     int currentPage() const;
     void showPage(int page);
@@ -59,6 +61,7 @@ private:
         QImage image;
     };
 
+    bool isCached(int page) const;
     QSize pageSizePixels() const;
     int pageStride() const;
     void applyFit();
@@ -69,9 +72,11 @@ private:
     double m_zoom = 1.0; ///< device-independent pixels per page unit, relative to 100 % on screen
     Fit m_fit = Fit::Width;
     std::vector<CachedPage> m_cache;
+    std::size_t m_pagesInSight = 0; ///< as the last paint found them
     bool m_failed = false;
     int m_lastNotifiedPage = -1;
     std::function<void(const std::exception&)> m_onError;
     std::function<void(int)> m_onPageChange;
     std::function<bool()> m_completeLayout;
+    std::function<void()> m_onFirstPaint;
 };

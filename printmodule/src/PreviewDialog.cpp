@@ -33,6 +33,9 @@ namespace {
 // turn of the event loop, so the window stays responsive however slow the data is.
 constexpr int LayoutStep = 256;
 constexpr qint64 LayoutSliceMs = 20;
+// The pages a window of the usual size shows at first: the first and the top of the second.
+constexpr int FirstPagesInSight = 2;
+constexpr int CountingStartsAtLatestMs = 250;
 
 /// A progress box for long outputs; its cancel button stops the output.
 class OutputProgress
@@ -139,8 +142,23 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(0);
     connect(m_layoutTimer, &QTimer::timeout, this, &PreviewDialog::continueLayout);
-    if (!m_report.layoutComplete())
-        m_layoutTimer->start();
+    if (!m_report.layoutComplete()) {
+        // The pages in sight when the window opens are laid out now; counting the rest waits until
+        // they are on the screen, so that the first page does not wait for a step of it. (A page
+        // that cannot be read fails when it is painted.)
+        try {
+            m_report.layOutPage(FirstPagesInSight - 1);
+        } catch (const std::exception&) {
+        }
+        const auto startCounting = [this] {
+            if (!m_countingStarted && m_failure.isEmpty() && !m_report.layoutComplete())
+                m_layoutTimer->start();
+            m_countingStarted = true;
+        };
+        m_view->setFirstPaintHandler(startCounting);
+        // Also where the view is not painted soon (the window minimized, say).
+        QTimer::singleShot(CountingStartsAtLatestMs, this, startCounting);
+    }
 
     const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);

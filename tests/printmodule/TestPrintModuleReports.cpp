@@ -8,6 +8,7 @@
 #include "Tp07DataSetAdapter.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
@@ -793,9 +794,10 @@ private slots:
     }
 
     // A grouped report must read every record to count its pages: the preview shows the first
-    // page before that, with the total to come, counts the rest in steps while it is open (each
-    // read takes a millisecond on the program's clock, so a step is a few reads), and fills the
-    // total in once it has counted, agreeing with the PDF of the same report.
+    // page before that, with the total to come, and starts counting once the pages in sight are
+    // painted; it counts the rest in steps while it is open (each read takes a millisecond on the
+    // program's clock, so a step is a few reads), and fills the total in once it has counted,
+    // agreeing with the PDF of the same report.
     void previewCountsPagesAfterShowing()
     {
         const QString database = m_dir.filePath(QStringLiteral("counting.mdb"));
@@ -823,6 +825,17 @@ private slots:
                 readsWhenShown = watched.reads();
             }
         });
+        // Reads as the pages are painted for the first time.
+        qint64 readsWhenPainted = -1;
+        EventWatch painted(
+            QEvent::Paint,
+            [](QWidget* w) {
+                return w->parentWidget() && w->parentWidget()->objectName() == u"Tp07_Strany"_s;
+            },
+            [&](QWidget*) {
+                if (readsWhenPainted < 0)
+                    readsWhenPainted = watched.reads();
+            });
         // Between the steps the window handles its events: no turn of the event loop reads more
         // than a small part of the records.
         qint64 readsBefore = 0;
@@ -856,6 +869,8 @@ private slots:
 
         QCOMPARE(firstLabel, QStringLiteral("Strana 1 z …"));
         QVERIFY2(readsWhenShown > 0 && readsWhenShown < 3000, qPrintable(QString::number(readsWhenShown)));
+        // Nothing is counted before the first page is on the screen.
+        QCOMPARE(readsWhenPainted, readsWhenShown);
         const int pages = counted.match(countedLabel).captured(1).toInt();
         QVERIFY2(pages > 10, qPrintable(countedLabel));
         turns.stop();
@@ -868,6 +883,70 @@ private slots:
         QCOMPARE(pdf.result, Tp07Result::Ok);
         QCOMPARE(pdf.pages, pages);
         QVERIFY(pdf.text.contains(QStringLiteral("Strana %1 z %1").arg(pages)));
+    }
+
+    // Zoomed out, many pages are in sight. The view paints one it has not painted before per turn
+    // and shows the others as blank sheets meanwhile: soon each of them has its content, and
+    // then the view rests (it repaints nothing while nothing changes).
+    void previewPaintsEveryPageInSight()
+    {
+        const QString database = m_dir.filePath(QStringLiteral("insight.mdb"));
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {QStringLiteral("--demo"), database, QStringLiteral("--rows"),
+                                    QStringLiteral("1000"), QStringLiteral("--seed"), QStringLiteral("7")}),
+                 0);
+        OpenData data(database, QStringLiteral("SELECT * FROM TerminyMereni"));
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const auto isViewport = [](QWidget* w) {
+            return w->parentWidget() && w->parentWidget()->objectName() == u"Tp07_Strany"_s;
+        };
+        int paints = 0;
+        EventWatch painted(QEvent::Paint, isViewport, [&](QWidget*) { ++paints; });
+        int paintsWhileResting = -1;
+        int pageHeight = 0;
+        int longestBlank = -1;
+        ModalSteps steps({
+            {named(QStringLiteral("Tp07_Nahled")),
+             [&](QWidget* preview) {
+                 for (int i = 0; i < 12; ++i)
+                     preview->findChild<QAction*>(QStringLiteral("Akce_Zmensit"))->trigger();
+                 QTimer::singleShot(400, preview, [&, preview] {
+                     const int before = paints;
+                     QTimer::singleShot(300, preview, [&, preview, before] {
+                         paintsWhileResting = paints - before;
+                         auto* pages =
+                             preview->findChild<QAbstractScrollArea*>(QStringLiteral("Tp07_Strany"));
+                         // Down the middle of the view: a page is what is not the background
+                         // (as at the view's left edge); one with content is crossed by its lines
+                         // and texts, a blank sheet is white from top to bottom.
+                         const QImage shot = pages->viewport()->grab().toImage();
+                         const QRgb background = shot.pixel(1, 1);
+                         const int x = shot.width() / 2;
+                         int blank = 0;
+                         int page = 0;
+                         longestBlank = 0;
+                         for (int y = 0; y < shot.height(); ++y) {
+                             const QRgb pixel = shot.pixel(x, y);
+                             blank = pixel == qRgb(255, 255, 255) ? blank + 1 : 0;
+                             page = pixel != background ? page + 1 : 0;
+                             longestBlank = std::max(longestBlank, blank);
+                             pageHeight = std::max(pageHeight, page);
+                         }
+                         preview->findChild<QAction*>(QStringLiteral("Akce_Zavrit"))->trigger();
+                     });
+                 });
+             }},
+        });
+        const Module module("TP07_SLOV.so");
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava02.fr3")).toUtf8();
+        module.entry<Tp07SestavaStandard>("SestavaStandard")(qApp, path.constData(), "Prehlad", nullptr, 1,
+                                                             &adapter);
+        QVERIFY(steps.allDone());
+        QVERIFY(!steps.timedOut());
+        QVERIFY2(paintsWhileResting == 0, qPrintable(QString::number(paintsWhileResting)));
+        QVERIFY2(pageHeight > 60, qPrintable(QString::number(pageHeight)));
+        QVERIFY2(longestBlank >= 0 && longestBlank < pageHeight / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(longestBlank).arg(pageHeight)));
     }
 
     // Printing from the preview goes through the print dialog and paints the same pages; here
