@@ -157,6 +157,7 @@ void ResultRows::readTexts(int first, int end, std::span<const int> fields, Text
                            const ValueFormatter& formatter, std::size_t shortest,
                            const RecordTextVisitor& visit)
 {
+    startDueReading();
     if (end <= first)
         return;
     const std::vector<Source> sources = sourcesOf(fields);
@@ -770,6 +771,13 @@ void ResultRows::fillNextAside(const std::vector<Source>& sources, const ValueFo
     }
 }
 
+void ResultRows::startDueReading()
+{
+    if (!std::exchange(m_asideDue, false) || !m_next.formatter)
+        return;
+    fillNextAside(sourcesOf(m_next.fields), *m_next.formatter);
+}
+
 void ResultRows::finishFilling(bool stop)
 {
     if (!m_filling.joinable())
@@ -788,8 +796,9 @@ void ResultRows::finishFilling(bool stop)
 }
 
 bool ResultRows::textsReady(int first, int end, std::span<const int> fields, TextForm form,
-                            const ValueFormatter& formatter) const
+                            const ValueFormatter& formatter)
 {
+    startDueReading();
     if (!m_filling.joinable() || m_fillingDone.load(std::memory_order_acquire) || first >= end)
         return true;
     // Only what lies in the batch being read aside must wait for it; what is kept in memory, or
@@ -848,6 +857,7 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
     int row = first;
     while (row < end) {
         if (!m_batch.holds(row, fields, form, &formatter)) {
+            startDueReading();
             // The reading aside is waited for where its batch is wanted, and stopped where not.
             // Any row of a spill waits for it: once it is written, its rows are read from it.
             const bool spilled = m_spill && m_spill->shape.holds(row, fields, form, &formatter);
@@ -865,8 +875,9 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
                 fillBatch(m_batch, std::size_t(m_batch.rows()), sources, formatter);
             }
             startNextBatch(fields, sources, form, formatter);
-            if (m_aside)
-                fillNextAside(sources, formatter);
+            // Read aside from the next call on: the rows of this one are still to be handed out
+            // and used (painted, say), which the reading's threads would slow.
+            m_asideDue = m_aside;
         }
         const int stop = std::min(end, m_batch.end);
         const int from = row;

@@ -41,7 +41,7 @@ public:
     /// are left than a batch holds, all of them are read at once into a spill (see Spill).
     void readAheadAside() override { m_aside = true; }
     bool textsReady(int first, int end, std::span<const int> fields, TextForm form,
-                    const ValueFormatter& formatter) const override;
+                    const ValueFormatter& formatter) override;
 
     /// The memory a batch of texts read out of order may take (0: the usual budget); a small
     /// budget makes a small table's texts come in many batches, as a large table's do.
@@ -253,6 +253,8 @@ private:
     /// Waits for m_filling, having it stop at the next row when `stop`: before anything else
     /// reads the table or looks at m_next.
     void finishFilling(bool stop);
+    /// Starts the reading aside that is due (m_asideDue), if any.
+    void startDueReading();
     /// Starts m_next after m_batch, as large as the budget allows.
     void startNextBatch(std::span<const int> fields, const std::vector<Source>& sources, TextForm form,
                         const ValueFormatter& formatter);
@@ -279,6 +281,9 @@ private:
     TextBatch m_batch; ///< the batch being handed out
     TextBatch m_next;  ///< the one after it, being read
     bool m_aside = false;
+    /// The next batch is to be read aside, from the next reading of texts (or question whether
+    /// they are ready) on.
+    bool m_asideDue = false;
     /// Reading m_next (the rows from m_fillingFirst up to m_fillingEnd), with a formatter of its
     /// own; m_fillingDone once it is through, m_stopFilling to have it stop early.
     std::thread m_filling;

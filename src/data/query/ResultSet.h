@@ -31,9 +31,10 @@ public:
     /// file through it): the result may then read ahead on a thread of its own.
     virtual void readAheadAside() {}
     /// Whether readTexts() of these rows would come back without waiting for a reading aside
-    /// (see readAheadAside()): work that can let the window paint meanwhile asks first.
+    /// (see readAheadAside()): work that can let the window paint meanwhile asks first. A reading
+    /// aside that is due may start.
     virtual bool textsReady(int first, int end, std::span<const int> fields, TextForm form,
-                            const ValueFormatter& formatter) const
+                            const ValueFormatter& formatter)
     {
         (void)first, (void)end, (void)fields, (void)form, (void)formatter;
         return true;
