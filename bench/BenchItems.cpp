@@ -222,9 +222,11 @@ BenchFigure BenchItems::spreadsheetExport(const QString& database, const QString
 
 namespace {
 
-/// The print module's call on an open data set: the whole report as PDF, or its first page as
-/// the preview lays it out and paints it.
-void callModule(DataSet& dataSet, const QString& programFolder, const QString& output, bool firstPage)
+/// The print module's call on the data set: the whole report as PDF, or its first page as the
+/// preview lays it out and paints it. `open`, where given, opens the data set once the module is
+/// loaded, while the module readies the report, as the program's overview reports do.
+void callModule(DataSet& dataSet, const QString& programFolder, const QString& output, bool firstPage,
+                const std::function<void(const std::function<void()>&)>& open = {})
 {
     Tp07DataSetAdapter data(dataSet);
     const TiskovyModul module(programFolder + QStringLiteral("TP07_SLOV.so"));
@@ -232,6 +234,13 @@ void callModule(DataSet& dataSet, const QString& programFolder, const QString& o
     const QByteArray title = QStringLiteral("Celkový prehľad spotrebičov").toUtf8();
     const QByteArray parameters = reportParameters().toUtf8();
     const QByteArray path = output.toUtf8();
+    if (open) {
+        const auto prepare = module.entry<Tp07PripravSestavu>("PripravSestavu");
+        open([&] {
+            if (prepare)
+                prepare(templatePath.constData(), parameters.constData());
+        });
+    }
     char error[1000] = {};
     int result;
     if (firstPage) {
@@ -295,14 +304,15 @@ BenchFigure BenchItems::reportFirstPage(const QString& database, const QString& 
 {
     Database connection;
     asAfterStartUp(connection, database);
-    // From the click: the report's data set sorted aside, as the program opens it, then the module.
+    // From the click: the module loaded, the report's data set sorted aside as the program opens it
+    // while the module readies the report, then the first page.
     Stopwatch timer;
     timer.start();
     DataSet dataSet;
     dataSet.setConnection(&connection);
     dataSet.setCommandText(QString::fromUtf8(AllAppliancesQuery));
-    dataSet.openAside();
-    callModule(dataSet, programFolder, output, true);
+    callModule(dataSet, programFolder, output, true,
+               [&](const std::function<void()>& meanwhile) { dataSet.openAside(meanwhile); });
     return finish(timer);
 }
 

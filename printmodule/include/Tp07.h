@@ -3,8 +3,9 @@
 // The interface between the application and its print module (TP07_SLOV.so, TP07.so).
 //
 // The module is a shared library loaded for one call and unloaded after it. It exports four
-// entry points with C linkage, resolved by name, and three more (below): two that render without a
-// window and one that hands over the application's clock. Texts cross as zero-terminated UTF-8, an
+// entry points with C linkage, resolved by name, and four more (below): two that render without a
+// window, one that readies a report before its call and one that hands over the application's
+// clock. Texts cross as zero-terminated UTF-8, an
 // empty text as a null pointer, so that every character of a path or a value arrives (a program folder
 // named in Cyrillic, an owner's name in any script); integers are 32-bit, the clock's readings 64-bit.
 // The application object is the running QApplication; the data set crosses as the abstract Tp07DataSet
@@ -129,6 +130,13 @@ using Tp07StranaDoObrazku = int (*)(const char* templatePath, const char* title,
                                     std::int32_t variant, Tp07DataSet* dataSet, std::int32_t page,
                                     std::int32_t widthPixels, const char* pngPath, char* errorText,
                                     std::int32_t errorTextSize);
+
+/// Readies the module for a report of that template and those parameters (as SestavaStandard and
+/// SestavaRozsirena take them), on the application's thread, while the application still opens the
+/// report's data set aside: the call of the report that follows, with the module still loaded, then
+/// shows its first page sooner. It reports nothing; the call reports what fails. A module without
+/// this entry point is not readied.
+using Tp07PripravSestavu = void (*)(const char* templatePath, const char* parameters);
 
 /// Makes the module read the time from clock (copied; its functions must stay callable while the
 /// module is loaded) until it is unloaded or called again; a null clock, or one without both

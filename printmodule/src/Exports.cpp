@@ -154,6 +154,19 @@ TP07_EXPORT const char* OznaceniVerzeDLL()
     return TP07_VERSION;
 }
 
+TP07_EXPORT void PripravSestavu(const char* templatePath, const char* parameters)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    try {
+        // What the call of the report finds ready: only the fonts stay loaded. Whatever fails
+        // here fails again there, where it is reported.
+        Report::loadFonts(ReportTemplate::load(fromApplication(templatePath), texts()),
+                          ReportParameters::parse(fromApplication(parameters)));
+    } catch (...) {
+    }
+}
+
 TP07_EXPORT void SestavaStandard(void*, const char* templatePath, const char* title, const char* parameters,
                                  std::int32_t, Tp07DataSet* dataSet)
 {

@@ -49,6 +49,27 @@ constexpr int LayoutStep = 1 << 16;
 // Records laid out per step while looking for the end of one page: a few pages' worth.
 constexpr int PageStep = 256;
 
+/// The fonts of a report, in the sizes its geometry gives them.
+struct ReportFonts
+{
+    explicit ReportFonts(const ReportGeometry& g)
+        : body(reportFont(g.bodyPixels, false)), bold(reportFont(g.bodyPixels, true)),
+          title(reportFont(g.titlePixels, true)), parameter(reportFont(g.parameterPixels, false)),
+          parameterBold(reportFont(g.parameterPixels, true)), group(reportFont(g.groupPixels, true)),
+          footer(reportFont(g.footerPixels, false))
+    {}
+
+    QFont body, bold, title, parameter, parameterBold, group, footer;
+};
+
+ReportGeometry geometryOf(const ReportTemplate& reportTemplate, const ReportParameters& parameters)
+{
+    const int headerLines = int(parameters.exportDate.has_value()) + int(parameters.owner.has_value()) +
+                            int(parameters.maker.has_value());
+    return ReportGeometry(reportTemplate.orientation, reportTemplate.fontSize, reportTemplate.rowLines,
+                          headerLines);
+}
+
 const QColor GridColour(160, 160, 160);
 const QColor StripeColour(242, 242, 242);
 const QColor GroupColour(225, 232, 242);
@@ -81,8 +102,7 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
             m_groupFields.push_back(fieldOf(group.field));
     }
 
-    m_geometry = std::make_unique<ReportGeometry>(m_template.orientation, m_template.fontSize,
-                                                  m_template.rowLines, int(m_headerLines.size()));
+    m_geometry = std::make_unique<ReportGeometry>(geometryOf(m_template, parameters));
     double totalShare = 0;
     for (const TemplateColumn& column : m_template.columns)
         totalShare += column.width;
@@ -98,13 +118,14 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
         m_cellWidth.push_back(m_columnLeft[column + 1] - m_columnLeft[column] - padding - padding);
     }
 
-    m_body = std::make_unique<TextPainter>(reportFont(m_geometry->bodyPixels, false));
-    m_bold = std::make_unique<TextPainter>(reportFont(m_geometry->bodyPixels, true));
-    m_titleText = std::make_unique<TextPainter>(reportFont(m_geometry->titlePixels, true));
-    m_parameter = std::make_unique<TextPainter>(reportFont(m_geometry->parameterPixels, false));
-    m_parameterBold = std::make_unique<TextPainter>(reportFont(m_geometry->parameterPixels, true));
-    m_group = std::make_unique<TextPainter>(reportFont(m_geometry->groupPixels, true));
-    m_footer = std::make_unique<TextPainter>(reportFont(m_geometry->footerPixels, false));
+    const ReportFonts fonts(*m_geometry);
+    m_body = std::make_unique<TextPainter>(fonts.body);
+    m_bold = std::make_unique<TextPainter>(fonts.bold);
+    m_titleText = std::make_unique<TextPainter>(fonts.title);
+    m_parameter = std::make_unique<TextPainter>(fonts.parameter);
+    m_parameterBold = std::make_unique<TextPainter>(fonts.parameterBold);
+    m_group = std::make_unique<TextPainter>(fonts.group);
+    m_footer = std::make_unique<TextPainter>(fonts.footer);
 
     // The page header is the same on every page: its measuring is done once.
     for (const HeaderLine& line : m_headerLines)
@@ -121,6 +142,14 @@ Report::Report(ReportTemplate reportTemplate, const Tp07DataSet& data, QString t
 }
 
 Report::~Report() = default;
+
+void Report::loadFonts(const ReportTemplate& reportTemplate, const ReportParameters& parameters)
+{
+    const ReportFonts fonts(geometryOf(reportTemplate, parameters));
+    for (const QFont* font : {&fonts.body, &fonts.bold, &fonts.title, &fonts.parameter, &fonts.parameterBold,
+                              &fonts.group, &fonts.footer})
+        TextPainter{*font};
+}
 
 int Report::pageCount() const
 {

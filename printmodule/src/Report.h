@@ -31,6 +31,11 @@ public:
            const ReportParameters& parameters, bool grouped, QDate printDate, const ModuleTexts& texts);
     ~Report();
 
+    /// Loads the fonts a report of this template and these parameters is painted in, without its
+    /// data: this thread's fonts are kept for a while, so the report made soon after on it finds
+    /// them loaded.
+    static void loadFonts(const ReportTemplate& reportTemplate, const ReportParameters& parameters);
+
     const QString& title() const { return m_title; }
     /// Completes the layout first; the data set may throw.
     int pageCount() const;

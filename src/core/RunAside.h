@@ -65,7 +65,12 @@ private:
 /// middle of it. The work must not touch what the calling thread uses meanwhile; whatever it hands
 /// over is the caller's once this returns (the thread has been joined). A window the user asks to
 /// close meanwhile closes once the command has finished.
-inline void runAside(const std::function<void()>& work)
+///
+/// `meanwhile`, where given, runs on the calling thread once the work has started, before the
+/// events: work of the command that needs this thread and not the work's result (the windows do not
+/// paint during it, so it should be short). What it throws comes after the work is done, unless
+/// the work threw.
+inline void runAside(const std::function<void()>& work, const std::function<void()>& meanwhile = {})
 {
     const RunAsideDetail::CloseRequestsHeld closeRequests;
     std::exception_ptr error;
@@ -80,8 +85,18 @@ inline void runAside(const std::function<void()>& work)
     // Queued to this thread: a worker that ends before exec() still ends the wait.
     QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
     worker->start();
+    std::exception_ptr meanwhileError;
+    if (meanwhile) {
+        try {
+            meanwhile();
+        } catch (...) {
+            meanwhileError = std::current_exception();
+        }
+    }
     wait.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();
     if (error)
         std::rethrow_exception(error);
+    if (meanwhileError)
+        std::rethrow_exception(meanwhileError);
 }

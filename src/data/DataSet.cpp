@@ -60,7 +60,7 @@ void DataSet::open()
     opened(m_database->execute(m_commandText));
 }
 
-void DataSet::openAside()
+void DataSet::openAside(const std::function<void()>& meanwhile)
 {
     if (isOpen())
         return;
@@ -72,19 +72,21 @@ void DataSet::openAside()
     const std::shared_ptr<JetTableCounts> counts = m_database->tableCounts();
     std::unique_ptr<Database> own;
     std::shared_ptr<ResultSet> result;
-    runAside([&] {
-        auto database = std::make_unique<Database>();
-        try {
-            database->open(path);
-        } catch (const std::exception&) {
-            return;
-        }
-        if (counts)
-            database->takeTableCounts(*counts);
-        result = database->execute(sql);
-        result->readAheadAside(); // the connection is this data set's alone
-        own = std::move(database);
-    });
+    runAside(
+        [&] {
+            auto database = std::make_unique<Database>();
+            try {
+                database->open(path);
+            } catch (const std::exception&) {
+                return;
+            }
+            if (counts)
+                database->takeTableCounts(*counts);
+            result = database->execute(sql);
+            result->readAheadAside(); // the connection is this data set's alone
+            own = std::move(database);
+        },
+        meanwhile);
     if (!result) {
         open();
         return;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Database;
@@ -50,7 +51,10 @@ public:
     /// thread runs its events without user input; the data set keeps that connection for as long
     /// as it stays open. Nothing is shared between the threads: the worker has finished before the
     /// data set is used. Where the file cannot be opened again, as open().
-    void openAside();
+    ///
+    /// `meanwhile`, where given, runs on this thread while the worker runs the command (as
+    /// runAside() runs it): the command's other work that does not need the records.
+    void openAside(const std::function<void()>& meanwhile = {});
     /// Closing a closed data set does nothing.
     void close();
     bool isOpen() const { return m_result != nullptr; }

@@ -91,17 +91,17 @@ void SpustPrehled(const QString& cestaAplikace, DataSet& funkce, const Pozadavek
 
     const QString predloha = cestaAplikace + QStringLiteral("Ses_SK/") + QString::fromUtf8(sestava.predloha);
 
-    {
-        // Sorting a large table takes a moment before the print module shows anything: done
-        // aside, so that the window goes on painting.
+    // Sorting a large table takes a moment before the print module shows anything: done aside,
+    // so that the window goes on painting, while the module readies the report.
+    const ZavriPriKonci zavri(funkce);
+    const OtevreniDat otevri = [&](const std::function<void()>& meanwhile) {
         const BusyCursor kurzor;
         funkce.close();
         funkce.setCommandText(DotazSestavy(sestava, limit));
-        funkce.openAside();
-    }
-    const ZavriPriKonci zavri(funkce);
+        funkce.openAside(meanwhile);
+    };
     if (sestava.rozsirena)
-        SpustSestavuRozsirenou(cestaAplikace, predloha, pozadavek.titulekAkce, parametry, 2, funkce);
+        SpustSestavuRozsirenou(cestaAplikace, predloha, pozadavek.titulekAkce, parametry, 2, funkce, otevri);
     else
-        SpustSestavuStandard(cestaAplikace, predloha, pozadavek.titulekAkce, parametry, funkce);
+        SpustSestavuStandard(cestaAplikace, predloha, pozadavek.titulekAkce, parametry, funkce, otevri);
 }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -75,46 +76,72 @@ QString VerzeTiskovehoModulu(const QString& cestaAplikace)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-void SpustSestavuStandard(const QString& cestaAplikace, const QString& templatePath, const QString& title,
-                          const QString& parameters, DataSet& dataSet)
+namespace {
+
+/// Loads the module and calls the report's entry point (`call(entry, path, parameters, data)`) over
+/// the data set. Where `otevri` opens the data set first, the module is loaded and readies the
+/// report meanwhile, if it and the template are there; what is missing is told after the opening,
+/// as without it.
+template <typename Entry, typename Call>
+void spustSestavu(const QString& cestaAplikace, const QString& templatePath, const QString& chybiPredloha,
+                  const char* nazevVstupu, const QString& parameters, DataSet& dataSet,
+                  const OtevreniDat& otevri, const Call& call)
 {
+    const QString cestaModulu = cestaAplikace + QLatin1String(ModulSestav);
+    const ModuleText path(templatePath), values(parameters);
+    std::optional<TiskovyModul> modul;
+    if (otevri) {
+        otevri([&] {
+            if (!QFileInfo(cestaModulu).isFile() || !QFileInfo(templatePath).isFile())
+                return;
+            modul.emplace(cestaModulu);
+            if (const auto priprav = modul->entry<Tp07PripravSestavu>("PripravSestavu"))
+                priprav(path.get(), values.get());
+        });
+    }
     if (!modulExistuje(cestaAplikace))
         return;
-    if (!predlohaExistuje(templatePath,
-                          QStringLiteral("Zostavu nie je možné spustiť, nebol nájdený súbor predlohy ")))
+    if (!predlohaExistuje(templatePath, chybiPredloha))
         return;
-    TiskovyModul modul(cestaAplikace + QLatin1String(ModulSestav));
-    if (!modul.isLoaded())
+    if (!modul)
+        modul.emplace(cestaModulu);
+    if (!modul->isLoaded())
         throw EDLLLoadError(QStringLiteral("Nie je možné načítať DLL!"));
-    const auto sestava = modul.entry<Tp07SestavaStandard>("SestavaStandard");
+    const auto sestava = modul->entry<Entry>(nazevVstupu);
     if (!sestava) {
         ZobrazInfo(chybiProcedura());
         return;
     }
     Tp07DataSetAdapter data(dataSet);
-    const ModuleText path(templatePath), caption(title), values(parameters);
-    sestava(aplikace(), path.get(), caption.get(), values.get(), 1, &data);
+    call(sestava, path.get(), values.get(), &data);
+}
+
+} // namespace
+
+void SpustSestavuStandard(const QString& cestaAplikace, const QString& templatePath, const QString& title,
+                          const QString& parameters, DataSet& dataSet, const OtevreniDat& otevri)
+{
+    spustSestavu<Tp07SestavaStandard>(
+        cestaAplikace, templatePath,
+        QStringLiteral("Zostavu nie je možné spustiť, nebol nájdený súbor predlohy "), "SestavaStandard",
+        parameters, dataSet, otevri,
+        [&](Tp07SestavaStandard sestava, const char* path, const char* values, Tp07DataSet* data) {
+            const ModuleText caption(title);
+            sestava(aplikace(), path, caption.get(), values, 1, data);
+        });
 }
 
 void SpustSestavuRozsirenou(const QString& cestaAplikace, const QString& templatePath, const QString& title,
-                            const QString& parameters, std::int32_t variant, DataSet& dataSet)
+                            const QString& parameters, std::int32_t variant, DataSet& dataSet,
+                            const OtevreniDat& otevri)
 {
-    if (!modulExistuje(cestaAplikace))
-        return;
-    if (!predlohaExistuje(templatePath,
-                          QStringLiteral("Sestavu nelze spustit, nebyl nalezen soubor předlohy ")))
-        return;
-    TiskovyModul modul(cestaAplikace + QLatin1String(ModulSestav));
-    if (!modul.isLoaded())
-        throw EDLLLoadError(QStringLiteral("Nie je možné načítať DLL!"));
-    const auto sestava = modul.entry<Tp07SestavaRozsirena>("SestavaRozsirena");
-    if (!sestava) {
-        ZobrazInfo(chybiProcedura());
-        return;
-    }
-    Tp07DataSetAdapter data(dataSet);
-    const ModuleText path(templatePath), caption(title), values(parameters);
-    sestava(aplikace(), path.get(), caption.get(), values.get(), variant, 1, &data);
+    spustSestavu<Tp07SestavaRozsirena>(
+        cestaAplikace, templatePath, QStringLiteral("Sestavu nelze spustit, nebyl nalezen soubor předlohy "),
+        "SestavaRozsirena", parameters, dataSet, otevri,
+        [&](Tp07SestavaRozsirena sestava, const char* path, const char* values, Tp07DataSet* data) {
+            const ModuleText caption(title);
+            sestava(aplikace(), path, caption.get(), values, variant, 1, data);
+        });
 }
 
 void Hledat(const QString& cestaAplikace, DataSet& dataSet)

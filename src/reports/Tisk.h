@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class DataSet;
 
@@ -18,13 +19,20 @@ inline constexpr char ModulHledani[] = "TP07.so";
 /// is missing, cannot be loaded or lacks the entry point.
 QString VerzeTiskovehoModulu(const QString& cestaAplikace);
 
-/// The standard report of the template over the open data set (the data set stays the caller's).
+/// Opens a report's data set, running `meanwhile` (the module loaded and readying the report) while
+/// it sorts: DataSet::openAside(meanwhile). The module and template are checked after it, as for a
+/// data set passed open.
+using OtevreniDat = std::function<void(const std::function<void()>& meanwhile)>;
+
+/// The standard report of the template over the data set (the data set stays the caller's): open
+/// already, or opened by `otevri`.
 void SpustSestavuStandard(const QString& cestaAplikace, const QString& templatePath, const QString& title,
-                          const QString& parameters, DataSet& dataSet);
+                          const QString& parameters, DataSet& dataSet, const OtevreniDat& otevri = {});
 
 /// The extended report; variant 2 groups the records by building and room.
 void SpustSestavuRozsirenou(const QString& cestaAplikace, const QString& templatePath, const QString& title,
-                            const QString& parameters, std::int32_t variant, DataSet& dataSet);
+                            const QString& parameters, std::int32_t variant, DataSet& dataSet,
+                            const OtevreniDat& otevri = {});
 
 /// The browser's search over its data set; the module moves the data set's current record.
 void Hledat(const QString& cestaAplikace, DataSet& dataSet);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -17,6 +18,7 @@ class TestRunAside : public QObject
     Q_OBJECT
 private slots:
     void workAndErrorsComeBack();
+    void meanwhileRunsHereWhileTheWorkRuns();
     void closeAskedMeanwhileWaitsForTheWork_data();
     void closeAskedMeanwhileWaitsForTheWork();
 };
@@ -27,6 +29,37 @@ void TestRunAside::workAndErrorsComeBack()
     runAside([&] { result = 42; });
     QCOMPARE(result, 42);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, runAside([] { throw std::runtime_error("read failed"); }));
+}
+
+// What the command does meanwhile runs on its own thread while the work runs on the other: the
+// work here waits for it. Its error comes once the work is done, after the work's own.
+void TestRunAside::meanwhileRunsHereWhileTheWorkRuns()
+{
+    QSemaphore meanwhileRan;
+    bool workSawIt = false;
+    bool meanwhileOnThisThread = false;
+    std::atomic<bool> workDone = false;
+    runAside(
+        [&] {
+            workSawIt = meanwhileRan.tryAcquire(1, 10000);
+            workDone = true;
+        },
+        [&] {
+            meanwhileOnThisThread = QThread::currentThread() == qApp->thread();
+            meanwhileRan.release();
+        });
+    QVERIFY(workSawIt);
+    QVERIFY(meanwhileOnThisThread);
+
+    workDone = false;
+    try {
+        runAside([&] { workDone = true; }, [] { throw std::logic_error("module failed"); });
+        QFAIL("the error of what ran meanwhile was lost");
+    } catch (const std::logic_error&) {
+        QVERIFY(workDone); // the work was waited for
+    }
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runAside([] { throw std::runtime_error("read failed"); },
+                                                          [] { throw std::logic_error("module failed"); }));
 }
 
 void TestRunAside::closeAskedMeanwhileWaitsForTheWork_data()

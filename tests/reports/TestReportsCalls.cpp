@@ -627,9 +627,12 @@ private slots:
         if (!variant.isEmpty())
             expected << variant;
         expected << u"1"_s;
+        // The module readies the report of the same template and parameters first (while the
+        // records are sorted), then shows it.
         const QStringList lines = spyLines(m_spyFile);
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].startsWith(expected.join(u'|') + u'|'), qPrintable(lines[0]));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringList({u"PripravSestavu"_s, expected[2], expected[4]}).join(u'|'));
+        QVERIFY2(lines[1].startsWith(expected.join(u'|') + u'|'), qPrintable(lines[1]));
         QVERIFY(!funkce.isOpen());
     }
 
@@ -699,8 +702,8 @@ private slots:
         QVERIFY(!funkce.isOpen());
     }
 
-    // A query that fails raises the data layer's error, nothing reaches the module and the busy
-    // cursor is gone.
+    // A query that fails raises the data layer's error, no report is shown (the module only
+    // readied one while the query ran) and the busy cursor is gone.
     void overviewQueryFails()
     {
         ProgramFolder folder;
@@ -720,7 +723,9 @@ private slots:
         }
         QVERIFY(failed);
         QVERIFY(!funkce.isOpen());
-        QVERIFY(spyLines(m_spyFile).isEmpty());
+        const QStringList lines = spyLines(m_spyFile);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(u"PripravSestavu|"_s), qPrintable(lines[0]));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
