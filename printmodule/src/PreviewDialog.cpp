@@ -156,8 +156,12 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
             m_countingStarted = true;
         };
         m_view->setFirstPaintHandler(startCounting);
-        // Also where the view is not painted soon (the window minimized, say).
-        QTimer::singleShot(CountingStartsAtLatestMs, this, startCounting);
+        // Also where the view is not painted soon (the window minimized, say). A timer of the
+        // window's own: one left to the event loop would outlive the module's unloading.
+        auto* latest = new QTimer(this);
+        latest->setSingleShot(true);
+        connect(latest, &QTimer::timeout, this, startCounting);
+        latest->start(CountingStartsAtLatestMs);
     }
 
     const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen();

@@ -885,6 +885,34 @@ private slots:
         QVERIFY(pdf.text.contains(QStringLiteral("Strana %1 z %1").arg(pages)));
     }
 
+    // The module is unloaded as soon as the call returns: a preview closed at once, before it has
+    // started counting its pages, leaves nothing for the event loop that would call into it later.
+    void previewClosedAtOnce()
+    {
+        const QString database = m_dir.filePath(QStringLiteral("closed.mdb"));
+        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                                   {QStringLiteral("--demo"), database, QStringLiteral("--rows"),
+                                    QStringLiteral("3000"), QStringLiteral("--seed"), QStringLiteral("3")}),
+                 0);
+        OpenData data(database,
+                      QStringLiteral("SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"));
+        Tp07DataSetAdapter adapter(data.dataSet);
+        QString label;
+        EventWatch shown(QEvent::Show, named(QStringLiteral("Tp07_Nahled")), [&](QWidget* preview) {
+            label = preview->findChild<QLabel*>(QStringLiteral("La_Strana"))->text();
+            QMetaObject::invokeMethod(qobject_cast<QDialog*>(preview), &QDialog::reject,
+                                      Qt::QueuedConnection);
+        });
+        {
+            const Module module("TP07_SLOV.so");
+            const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava01.fr3")).toUtf8();
+            module.entry<Tp07SestavaRozsirena>("SestavaRozsirena")(qApp, path.constData(), "Prehlad", nullptr,
+                                                                   2, 1, &adapter);
+        }
+        QCOMPARE(label, QStringLiteral("Strana 1 z …"));
+        QTest::qWait(500);
+    }
+
     // Zoomed out, many pages are in sight. The view paints one it has not painted before per turn
     // and shows the others as blank sheets meanwhile: soon each of them has its content, and
     // then the view rests (it repaints nothing while nothing changes).
