@@ -718,6 +718,17 @@ private slots:
             }
             QCOMPARE(next, rows);
             QVERIFY(read == expected);
+            if (aside) {
+                // The first records again, as a preview's first page: read aside, they are still
+                // at hand, and no page of the file is read for them.
+                read.clear();
+                next = 0;
+                ds.readingConnection()->resetPageReads();
+                ds.readTexts(0, 50, fields, form, collect);
+                QCOMPARE(next, 50);
+                QVERIFY(read == expected.mid(0, 50 * qsizetype(fields.size())));
+                QCOMPARE(ds.readingConnection()->pageReads().pages, 0);
+            }
             for (const int first : {8000, 5000, 100}) {
                 read.clear();
                 next = first;

@@ -808,6 +808,8 @@ bool ResultRows::textsReady(int first, int end, std::span<const int> fields, Tex
         return true;
     if (m_batch.holds(first, fields, form, &formatter) && end <= m_batch.end)
         return true;
+    if (m_start.holds(first, fields, form, &formatter) && end <= m_start.end)
+        return true;
     // Other texts than those read aside stop the reading when they are asked for: no waiting.
     return !m_next.asks(fields, form, &formatter) || !(first < m_fillingEnd && end > m_fillingFirst);
 }
@@ -856,13 +858,21 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
     RecordPieces pieces(fields.size());
     int row = first;
     while (row < end) {
-        if (!m_batch.holds(row, fields, form, &formatter)) {
+        // The result's first rows, kept once other batches are handed out: nothing read aside is
+        // stopped for them.
+        const bool atStart =
+            !m_batch.holds(row, fields, form, &formatter) && m_start.holds(row, fields, form, &formatter);
+        if (!atStart && !m_batch.holds(row, fields, form, &formatter)) {
             startDueReading();
             // The reading aside is waited for where its batch is wanted, and stopped where not.
             // Any row of a spill waits for it: once it is written, its rows are read from it.
             const bool spilled = m_spill && m_spill->shape.holds(row, fields, form, &formatter);
             const bool wanted = spilled || (row == m_fillingFirst && m_next.asks(fields, form, &formatter));
             finishFilling(!wanted);
+            // Read aside, a report's first pages are looked at again (a preview's): the first
+            // batch, small, stays at hand.
+            if (m_aside && m_batch.first == 0 && m_batch.complete())
+                m_start = std::exchange(m_batch, TextBatch());
             if (m_next.holds(row, fields, form, &formatter) && (row == m_next.first || m_next.complete())) {
                 // The reading has come to the next batch: what is left of it is read now.
                 fillBatch(m_next, std::size_t(m_next.rows()), sources, formatter);
@@ -879,23 +889,24 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
             // and used (painted, say), which the reading's threads would slow.
             m_asideDue = m_aside;
         }
-        const int stop = std::min(end, m_batch.end);
+        const TextBatch& batch = atStart ? m_start : m_batch;
+        const int stop = std::min(end, batch.end);
         const int from = row;
         bool stopped = false;
         for (; row < stop; ++row) {
-            quint32 at = m_batch.rowAt[std::size_t(row - m_batch.first)];
+            quint32 at = batch.rowAt[std::size_t(row - batch.first)];
             // The rows lie in the batch in the order of the file's pages: the texts of a row a few
             // ahead are asked for from memory now, so that they are in the cache when it comes.
             constexpr int Ahead = 8;
-            if (row + Ahead < m_batch.end)
-                __builtin_prefetch(m_batch.address(m_batch.rowAt[std::size_t(row + Ahead - m_batch.first)]));
+            if (row + Ahead < batch.end)
+                __builtin_prefetch(batch.address(batch.rowAt[std::size_t(row + Ahead - batch.first)]));
             pieces.clear();
             for (std::size_t k = 0; k < fields.size(); ++k) {
                 if (sources[k] == Source::Kept) {
                     keptPiece(pieces, k, row, std::size_t(fields[k]), form, formatter);
                 } else {
                     const qsizetype from = pieces.chars().size();
-                    at = m_batch.put(at, pieces.chars());
+                    at = batch.put(at, pieces.chars());
                     pieces.setWritten(k, from);
                 }
             }
@@ -906,7 +917,7 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
             }
         }
         // The next batch is read in step with the handing out of this one: done when this one is.
-        if (!m_aside && m_next.first < m_next.end && !m_next.complete()) {
+        if (!m_aside && !atStart && m_next.first < m_next.end && !m_next.complete()) {
             const std::size_t handed = std::size_t(row - from);
             const std::size_t share =
                 (handed * std::size_t(m_next.rows()) + std::size_t(m_batch.rows()) - 1) /

@@ -280,6 +280,7 @@ private:
     std::vector<quint32> m_cacheStamp;
     TextBatch m_batch; ///< the batch being handed out
     TextBatch m_next;  ///< the one after it, being read
+    TextBatch m_start; ///< read aside, the first batch once others are handed out
     bool m_aside = false;
     /// The next batch is to be read aside, from the next reading of texts (or question whether
     /// they are ready) on.
