@@ -151,9 +151,8 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
         } catch (const std::exception&) {
         }
         const auto startCounting = [this] {
-            if (!m_countingStarted && m_failure.isEmpty() && !m_report.layoutComplete())
+            if (!m_layoutTimer->isActive() && m_failure.isEmpty() && !m_report.layoutComplete())
                 m_layoutTimer->start();
-            m_countingStarted = true;
         };
         m_view->setFirstPaintHandler(startCounting);
         // Also where the view is not painted soon (the window minimized, say). A timer of the

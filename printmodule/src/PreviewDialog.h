@@ -56,6 +56,5 @@ private:
     /// The tools that show their caption beside the icon while the tool bar has room for it.
     QList<QAction*> m_captioned;
     QTimer* m_layoutTimer = nullptr;
-    bool m_countingStarted = false;
     QString m_failure;
 };

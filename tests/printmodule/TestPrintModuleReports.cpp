@@ -35,6 +35,14 @@ namespace {
 const QString Parameters = QStringLiteral("DatumExportuDatabaze|12.01.2024 09:30|MajitelSpotrebicu|Nemocnica "
                                           "Šaľa|ReviziProvedl|ELEKTRO Žilina s.r.o.");
 
+/// Writes mdbgen's demo database of that many appliances to path; mdbgen's exit code.
+int makeDemo(const QString& path, int rows, int seed)
+{
+    return QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
+                             {QStringLiteral("--demo"), path, QStringLiteral("--rows"), QString::number(rows),
+                              QStringLiteral("--seed"), QString::number(seed)});
+}
+
 /// The module library as the application loads it (so on the program's Clock), open for the
 /// test's lifetime and closed at its end.
 class Module
@@ -718,10 +726,7 @@ private slots:
     void preview()
     {
         const QString database = m_dir.filePath(QStringLiteral("preview.mdb"));
-        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
-                                   {QStringLiteral("--demo"), database, QStringLiteral("--rows"),
-                                    QStringLiteral("4000"), QStringLiteral("--seed"), QStringLiteral("5")}),
-                 0);
+        QCOMPARE(makeDemo(database, 4000, 5), 0);
         OpenData data(database, QStringLiteral("SELECT * FROM TerminyMereni"));
         Tp07DataSetAdapter adapter(data.dataSet);
         WatchedDataSet watched(adapter);
@@ -801,10 +806,7 @@ private slots:
     void previewCountsPagesAfterShowing()
     {
         const QString database = m_dir.filePath(QStringLiteral("counting.mdb"));
-        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
-                                   {QStringLiteral("--demo"), database, QStringLiteral("--rows"),
-                                    QStringLiteral("3000"), QStringLiteral("--seed"), QStringLiteral("3")}),
-                 0);
+        QCOMPARE(makeDemo(database, 3000, 3), 0);
         OpenData data(database,
                       QStringLiteral("SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"));
         Tp07DataSetAdapter adapter(data.dataSet);
@@ -890,10 +892,7 @@ private slots:
     void previewClosedAtOnce()
     {
         const QString database = m_dir.filePath(QStringLiteral("closed.mdb"));
-        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
-                                   {QStringLiteral("--demo"), database, QStringLiteral("--rows"),
-                                    QStringLiteral("3000"), QStringLiteral("--seed"), QStringLiteral("3")}),
-                 0);
+        QCOMPARE(makeDemo(database, 3000, 3), 0);
         OpenData data(database,
                       QStringLiteral("SELECT * FROM TerminyMereni ORDER BY Budova, Mistnost, Spotrebic_id"));
         Tp07DataSetAdapter adapter(data.dataSet);
@@ -919,10 +918,7 @@ private slots:
     void previewPaintsEveryPageInSight()
     {
         const QString database = m_dir.filePath(QStringLiteral("insight.mdb"));
-        QCOMPARE(QProcess::execute(QStringLiteral(MDBGEN_EXECUTABLE),
-                                   {QStringLiteral("--demo"), database, QStringLiteral("--rows"),
-                                    QStringLiteral("1000"), QStringLiteral("--seed"), QStringLiteral("7")}),
-                 0);
+        QCOMPARE(makeDemo(database, 1000, 7), 0);
         OpenData data(database, QStringLiteral("SELECT * FROM TerminyMereni"));
         Tp07DataSetAdapter adapter(data.dataSet);
         const auto isViewport = [](QWidget* w) {

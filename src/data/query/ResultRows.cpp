@@ -521,8 +521,16 @@ bool ResultRows::startSpill(int first, int bucketRows, std::span<const int> fiel
     spill->bucketRows = bucketRows;
     spill->chunks.resize(std::size_t(spill->buckets()));
     m_spill = std::move(spill);
-    startBatch(m_next, first, m_spill->bucketEnd(0), fields, sources, form, formatter, 0);
+    startBucket(m_next, 0, fields, sources, form, formatter);
     return true;
+}
+
+void ResultRows::startBucket(TextBatch& batch, int bucket, std::span<const int> fields,
+                             const std::vector<Source>& sources, TextForm form,
+                             const ValueFormatter& formatter) const
+{
+    startBatch(batch, m_spill->bucketFirst(bucket), m_spill->bucketEnd(bucket), fields, sources, form,
+               formatter, 0);
 }
 
 bool ResultRows::writeSpill(TextBatch& firstBucket, const std::vector<Source>& sources,
@@ -707,8 +715,7 @@ bool ResultRows::batchFromSpill(int row, std::span<const int> fields, const std:
         return false;
     const int bucket = m_spill->bucketOf(row);
     m_next.end = m_next.first;
-    startBatch(m_batch, m_spill->bucketFirst(bucket), m_spill->bucketEnd(bucket), fields, sources, form,
-               formatter, 0);
+    startBucket(m_batch, bucket, fields, sources, form, formatter);
     try {
         fillBucket(m_batch, bucket);
         return true;
@@ -825,9 +832,7 @@ void ResultRows::startNextBatch(std::span<const int> fields, const std::vector<S
     if (m_spill && m_spill->complete && m_spill->shape.holds(first, fields, form, &formatter)) {
         // The bucket that holds the next row, which may start before it (the reading came to the
         // spill from elsewhere).
-        const int bucket = m_spill->bucketOf(first);
-        startBatch(m_next, m_spill->bucketFirst(bucket), m_spill->bucketEnd(bucket), fields, sources, form,
-                   formatter, 0);
+        startBucket(m_next, m_spill->bucketOf(first), fields, sources, form, formatter);
         return;
     }
     const int last = m_batch.rows();
@@ -860,9 +865,9 @@ void ResultRows::readTextsOutOfOrder(int first, int end, std::span<const int> fi
     while (row < end) {
         // The result's first rows, kept once other batches are handed out: nothing read aside is
         // stopped for them.
-        const bool atStart =
-            !m_batch.holds(row, fields, form, &formatter) && m_start.holds(row, fields, form, &formatter);
-        if (!atStart && !m_batch.holds(row, fields, form, &formatter)) {
+        const bool inBatch = m_batch.holds(row, fields, form, &formatter);
+        const bool atStart = !inBatch && m_start.holds(row, fields, form, &formatter);
+        if (!inBatch && !atStart) {
             startDueReading();
             // The reading aside is waited for where its batch is wanted, and stopped where not.
             // Any row of a spill waits for it: once it is written, its rows are read from it.

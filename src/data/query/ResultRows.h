@@ -221,6 +221,10 @@ private:
     /// false where not, or where the bucket cannot be read (the spill then dropped).
     bool batchFromSpill(int row, std::span<const int> fields, const std::vector<Source>& sources,
                         TextForm form, const ValueFormatter& formatter);
+    /// Makes batch a bucket of m_spill, nothing read yet (startBatch()).
+    void startBucket(TextBatch& batch, int bucket, std::span<const int> fields,
+                     const std::vector<Source>& sources, TextForm form,
+                     const ValueFormatter& formatter) const;
     /// Whether a batch is a bucket of m_spill.
     bool inSpill(const TextBatch& batch) const;
 
