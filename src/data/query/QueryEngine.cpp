@@ -1,6 +1,7 @@
 #include "QueryEngine.h"
 
 #include "DataError.h"
+#include "HelperThread.h"
 #include "JetFile.h"
 #include "QueryCondition.h"
 #include "QueryErrors.h"
@@ -15,7 +16,6 @@
 #include <exception>
 #include <malloc.h>
 #include <numeric>
-#include <thread>
 
 namespace {
 
@@ -265,6 +265,8 @@ struct alignas(64) Collection
 constexpr std::size_t PartedScanRows = std::size_t(1) << 16;
 constexpr int MostScanParts = 6;
 std::size_t partedScanRows = PartedScanRows;
+/// From this many rows, what the parts held is handed back to the system once they are joined.
+constexpr std::size_t TrimmedScanRows = std::size_t(1) << 18;
 
 /// Thrown in a part's scan to end it when a part before it has failed.
 struct ScanStopped
@@ -272,7 +274,7 @@ struct ScanStopped
 };
 
 /// Scans a large counted table in parts at once, one per processor up to MostScanParts: the
-/// first on this thread into `all`, each other on a thread of its own into a collection of its
+/// first on this thread into `all`, each other on a helper thread into a collection of its
 /// own (makePart(parts)), which then join `all` in storage order. False, nothing scanned, where
 /// the table cannot be read so.
 template <typename MakePart>
@@ -291,7 +293,7 @@ bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& colum
     {
         std::unique_ptr<Collection> collection;
         std::exception_ptr failed;
-        std::thread thread;
+        HelperThread thread;
     };
     std::vector<Other> others(count - 1);
     for (Other& other : others)
@@ -306,7 +308,7 @@ bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& colum
     for (std::size_t part = 1; part < count; ++part) {
         Other& other = others[part - 1];
         try {
-            other.thread = std::thread([&, part] {
+            other.thread = HelperThread([&, part] {
                 try {
                     parts[part]->scan(start(part), start(part + 1), columns,
                                       [&](std::size_t row, std::span<const Value> values) {
@@ -349,8 +351,12 @@ bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& colum
     all.append(collections);
     collections.clear();
     // What the parts' threads held is free now, but not all of it is handed back to the system
-    // by itself (the threads' own heaps): a sort's memory at its peak would have it on top.
-    malloc_trim(0);
+    // by itself (the threads' own heaps): a sort's memory at its peak would have it on top. For a
+    // smaller table that is a few megabytes, and handing them back would cost more: the sort's
+    // buffers, and the first page's window after it, would have the system hand out fresh pages
+    // again.
+    if (rows >= TrimmedScanRows)
+        malloc_trim(0);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ResultRows.h"
 
 #include "DataError.h"
+#include "HelperThread.h"
 #include "JetFile.h"
 #include "Slices.h"
 #include "TextBuffer.h"
@@ -455,7 +456,7 @@ bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& s
         });
         return read == end - from;
     };
-    std::vector<std::thread> helpers;
+    std::vector<HelperThread> helpers;
     helpers.reserve(count);
     std::vector<char> done(count, 0);
     std::atomic<bool> failed = false;
@@ -468,7 +469,7 @@ bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& s
     };
     for (std::size_t part = 1; part < count; ++part) {
         try {
-            helpers.emplace_back(run, part);
+            helpers.emplace_back([&run, part] { run(part); });
         } catch (...) {
             // No thread to be had, or no memory for one: the helpers started are joined below.
             failed.store(true, std::memory_order_relaxed);
@@ -477,7 +478,7 @@ bool ResultRows::fillBatchInParts(TextBatch& batch, const std::vector<Source>& s
     }
     if (!failed.load(std::memory_order_relaxed))
         run(0);
-    for (std::thread& helper : helpers)
+    for (HelperThread& helper : helpers)
         helper.join();
     if (failed.load(std::memory_order_relaxed) || std::find(done.begin(), done.end(), 0) != done.end()) {
         // Read again from its start by whoever needs it, with the error there is, if any.

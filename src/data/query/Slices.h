@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HelperThread.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -15,7 +17,7 @@
 #include <vector>
 
 /// Passes over a large result's rows (a million of them in a report's sort) split into slices
-/// that run at once: the first on the calling thread, each other on a thread of its own. Small
+/// that run at once: the first on the calling thread, each other on a helper thread. Small
 /// counts, one processor, or no thread to be had: one slice on the calling thread. The work must
 /// not throw, and slices must write only their own rows.
 namespace Slices {
@@ -67,7 +69,7 @@ template <typename Work> void forEachSlice(std::size_t count, Work work, std::si
     if (slices == 0)
         slices = sliceCount(count);
     const auto begin = [&](std::size_t slice) { return count * slice / slices; };
-    std::vector<std::thread> threads;
+    std::vector<HelperThread> threads;
     threads.reserve(slices);
     for (std::size_t slice = 1; slice < slices; ++slice) {
         try {
@@ -79,7 +81,7 @@ template <typename Work> void forEachSlice(std::size_t count, Work work, std::si
         }
     }
     work(std::size_t(0), begin(0), begin(1));
-    for (std::thread& thread : threads)
+    for (HelperThread& thread : threads)
         thread.join();
 }
 
@@ -112,18 +114,18 @@ inline void runAll(const std::vector<std::function<void()>>& tasks)
             failed[task] = std::current_exception();
         }
     };
-    std::vector<std::thread> threads;
+    std::vector<HelperThread> threads;
     threads.reserve(tasks.size());
     for (std::size_t task = 1; task < tasks.size(); ++task) {
         try {
-            threads.emplace_back(run, task);
+            threads.emplace_back([&run, task] { run(task); });
         } catch (...) {
             run(task); // as in forEachSlice
         }
     }
     if (!tasks.empty())
         run(0);
-    for (std::thread& thread : threads)
+    for (HelperThread& thread : threads)
         thread.join();
     for (const std::exception_ptr& failure : failed) {
         if (failure)
