@@ -213,7 +213,10 @@ void PageView::paintEvent(QPaintEvent*)
         }
         for (int page = first; page <= last; ++page) {
             const QPoint at(left, Gap + page * stride - top);
-            painter.fillRect(QRect(at + QPoint(3, 3), size), QColor(0, 0, 0, 80));
+            // The shadow where the page, opaque, leaves it seen: along its right and bottom edges.
+            const QColor shadow(0, 0, 0, 80);
+            painter.fillRect(QRect(at.x() + size.width(), at.y() + 3, 3, size.height()), shadow);
+            painter.fillRect(QRect(at.x() + 3, at.y() + size.height(), size.width() - 3, 3), shadow);
             if (!isCached(page)) {
                 if (paintedOne) {
                     painter.fillRect(QRect(at, size), Qt::white);
