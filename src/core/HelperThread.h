@@ -6,12 +6,11 @@
 /// a part of a scan), as a std::thread is used for it: started with its work, then joined. The
 /// thread comes from those parked after earlier passes where one is free; a new one is started
 /// otherwise, and parked once joined. A report's sort makes dozens of such passes, and starting
-/// and ending a thread for each (its stack mapped, the system's bookkeeping) cost more than the
-/// work at 100,000 rows.
+/// and ending a thread for each (its stack mapped, the system's bookkeeping) cost about as much
+/// as the work itself at 100,000 rows.
 ///
-/// Work that runs for long, or waits for other work, should have a std::thread of its own: a
-/// helper holds its thread until joined, but nothing waits for a free one, so helpers never wait
-/// for one another.
+/// Nothing waits for a free thread: where none is parked, one is started. So helpers never wait
+/// for one another, and one whose work runs long only keeps its thread until it is joined.
 class HelperThread
 {
 public:
