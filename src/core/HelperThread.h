@@ -11,6 +11,9 @@
 ///
 /// Nothing waits for a free thread: where none is parked, one is started. So helpers never wait
 /// for one another, and one whose work runs long only keeps its thread until it is joined.
+///
+/// Parked threads run this code until the process ends: not for a library that is unloaded
+/// before (a print module).
 class HelperThread
 {
 public:
