@@ -187,7 +187,10 @@ void PreviewDialog::resizeEvent(QResizeEvent* event)
 QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, const char* themeIcon,
                                       QStyle::StandardPixmap fallback, const QKeySequence& shortcut)
 {
-    return addToolAction(objectName, text, QIcon::fromTheme(qs(themeIcon), style()->standardIcon(fallback)),
+    // The style's icon only where the theme has none: it is read from its image files when made.
+    const QString name = qs(themeIcon);
+    return addToolAction(objectName, text,
+                         QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : style()->standardIcon(fallback),
                          shortcut);
 }
 
