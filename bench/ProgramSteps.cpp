@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 #include <cstdio>
 #include <functional>
@@ -39,6 +40,8 @@ public:
 
     void forget() { m_painted.clear(); }
     bool painted(const QWidget* widget) const { return m_painted.count(widget) > 0; }
+    /// From now on, a paint counts only where this holds of the widget as it is painted.
+    void countOnlyWhere(std::function<bool(const QWidget*)> counts) { m_counts = std::move(counts); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -49,7 +52,8 @@ protected:
             m_painted.insert(m_painting->window());
             m_painting = nullptr;
         }
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (!m_counts || m_counts(static_cast<QWidget*>(watched))))
             m_painting = static_cast<QWidget*>(watched);
         return false;
     }
@@ -57,6 +61,7 @@ protected:
 private:
     std::set<const QWidget*> m_painted;
     const QWidget* m_painting = nullptr;
+    std::function<bool(const QWidget*)> m_counts;
 };
 
 /// Makes a window the program's main window for as long as it lives, as the program's entry does.
@@ -287,6 +292,12 @@ private:
 
     void preview()
     {
+        // The preview may open before its pages are there (while the records are sorted): what
+        // counts is a paint of its pages, once the page label tells which page is shown.
+        m_spy.countOnlyWhere([](const QWidget* widget) {
+            const QLabel* label = widget->window()->findChild<QLabel*>(QStringLiteral("La_Strana"));
+            return !label || !label->text().isEmpty();
+        });
         begin(QStringLiteral("preview"));
         when(
             [this] {

@@ -138,6 +138,13 @@ using Tp07StranaDoObrazku = int (*)(const char* templatePath, const char* title,
 /// this entry point is not readied.
 using Tp07PripravSestavu = void (*)(const char* templatePath, const char* parameters);
 
+/// As PripravSestavu, and opens the report's preview at once, without pages, for the call of the
+/// same report (template, title and parameters) that follows while the module is still loaded:
+/// that call shows the pages in it. Where that call does not come, or comes for another report,
+/// the window closes when the module is unloaded, or at that call. A module without this entry
+/// point opens the preview when the report is called.
+using Tp07PripravNahled = void (*)(const char* templatePath, const char* title, const char* parameters);
+
 /// Makes the module read the time from clock (copied; its functions must stay callable while the
 /// module is loaded) until it is unloaded or called again; a null clock, or one without both
 /// functions, brings back the system's clocks. A module without this entry point uses the system's.

@@ -77,13 +77,60 @@ std::unique_ptr<Report> buildReport(const char* templatePath, const char* title,
                                     Clock::currentDate(), texts());
 }
 
+/// The preview opened by PripravNahled while the application still reads the report's data, for
+/// the call of that report that follows. It goes with the module when the module is unloaded.
+class PreparedPreview
+{
+public:
+    ~PreparedPreview()
+    {
+        // Where the application has ended first, its windows are gone with it.
+        if (!QCoreApplication::instance())
+            (void)m_dialog.release();
+    }
+
+    void set(std::unique_ptr<PreviewDialog> dialog, QString key)
+    {
+        m_dialog = std::move(dialog);
+        m_key = std::move(key);
+    }
+
+    /// The preview opened for this report, if one is, and still open.
+    std::unique_ptr<PreviewDialog> take(const QString& key)
+    {
+        std::unique_ptr<PreviewDialog> dialog = std::move(m_dialog);
+        if (dialog && (m_key != key || !dialog->isVisible()))
+            dialog.reset();
+        return dialog;
+    }
+
+private:
+    std::unique_ptr<PreviewDialog> m_dialog;
+    QString m_key;
+};
+
+PreparedPreview& preparedPreview()
+{
+    static PreparedPreview prepared;
+    return prepared;
+}
+
+QString previewKey(const char* templatePath, const char* title, const char* parameters)
+{
+    return fromApplication(templatePath) + QChar(0) + fromApplication(title) + QChar(0) +
+           fromApplication(parameters);
+}
+
 void showReport(const char* templatePath, const char* title, const char* parameters, bool grouped,
                 Tp07DataSet* data) noexcept
 {
     if (!haveWidgets())
         return;
     try {
+        std::unique_ptr<PreviewDialog> prepared =
+            preparedPreview().take(previewKey(templatePath, title, parameters));
         if (!data) {
+            prepared.reset();
             report(QMessageBox::Warning, qs(texts().noDataSet));
             return;
         }
@@ -94,9 +141,13 @@ void showReport(const char* templatePath, const char* title, const char* paramet
         }
         QString failure;
         {
-            PreviewDialog preview(*built, texts(), moduleParentWindow());
-            preview.exec();
-            failure = preview.failure();
+            std::unique_ptr<PreviewDialog> preview = std::move(prepared);
+            if (preview)
+                preview->setReport(*built);
+            else
+                preview = std::make_unique<PreviewDialog>(*built, texts(), moduleParentWindow());
+            preview->exec();
+            failure = preview->failure();
         }
         if (!failure.isEmpty())
             report(QMessageBox::Critical, failure);
@@ -164,6 +215,23 @@ TP07_EXPORT void PripravSestavu(const char* templatePath, const char* parameters
         Report::loadFonts(ReportTemplate::load(fromApplication(templatePath), texts()),
                           ReportParameters::parse(fromApplication(parameters)));
     } catch (...) {
+    }
+}
+
+TP07_EXPORT void PripravNahled(const char* templatePath, const char* title, const char* parameters)
+{
+    PripravSestavu(templatePath, parameters);
+    if (!haveWidgets())
+        return;
+    try {
+        // Shown now, while the data is read; the call of the report gives it its pages. Modal
+        // from the start, as that call shows it.
+        auto dialog = std::make_unique<PreviewDialog>(texts(), fromApplication(title), moduleParentWindow());
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        preparedPreview().set(std::move(dialog), previewKey(templatePath, title, parameters));
+    } catch (...) {
+        preparedPreview().set(nullptr, QString());
     }
 }
 

@@ -20,7 +20,7 @@ constexpr double MaxZoom = 6.0;
 
 } // namespace
 
-PageView::PageView(const Report& report, QWidget* parent) : QAbstractScrollArea(parent), m_report(report)
+PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QString::fromUtf8("Tp07_Strany"));
     viewport()->setBackgroundRole(QPalette::Dark);
@@ -30,10 +30,21 @@ PageView::PageView(const Report& report, QWidget* parent) : QAbstractScrollArea(
     horizontalScrollBar()->setSingleStep(40);
 }
 
+void PageView::setReport(const Report& report)
+{
+    m_report = &report;
+    m_cache.clear();
+    applyFit();
+    updateScrollBars();
+    showPage(0);
+}
+
 QSize PageView::pageSizePixels() const
 {
+    if (!m_report)
+        return QSize(1, 1);
     const double perUnit = logicalDpiX() / ReportGeometry::UnitsPerInch * m_zoom;
-    const QSizeF size = m_report.pageSize() * perUnit;
+    const QSizeF size = m_report->pageSize() * perUnit;
     return QSize(std::max(1, int(std::lround(size.width()))), std::max(1, int(std::lround(size.height()))));
 }
 
@@ -66,10 +77,10 @@ void PageView::setFit(Fit fit)
 
 void PageView::applyFit()
 {
-    if (m_fit == Fit::None)
+    if (m_fit == Fit::None || !m_report)
         return;
     const double unitsToPixels = logicalDpiX() / ReportGeometry::UnitsPerInch;
-    const QSizeF page = m_report.pageSize() * unitsToPixels;
+    const QSizeF page = m_report->pageSize() * unitsToPixels;
     const double byWidth = (viewport()->width() - 2 * Gap) / page.width();
     const double byHeight = (viewport()->height() - 2 * Gap) / page.height();
     const double zoom =
@@ -83,7 +94,7 @@ void PageView::applyFit()
 void PageView::updateScrollBars()
 {
     const QSize page = pageSizePixels();
-    const qint64 total = qint64(m_report.readyPages()) * pageStride() + Gap;
+    const qint64 total = qint64(readyPages()) * pageStride() + Gap;
     const int height = int(std::min<qint64>(total, std::numeric_limits<int>::max() / 2));
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
@@ -94,12 +105,12 @@ void PageView::updateScrollBars()
 int PageView::currentPage() const
 {
     const int y = verticalScrollBar()->value() + std::min(viewport()->height() / 3, pageStride() / 2);
-    return std::clamp(y / pageStride(), 0, std::max(0, m_report.readyPages() - 1));
+    return std::clamp(y / pageStride(), 0, std::max(0, readyPages() - 1));
 }
 
 void PageView::showPage(int page)
 {
-    page = std::clamp(page, 0, std::max(0, m_report.readyPages() - 1));
+    page = std::clamp(page, 0, std::max(0, readyPages() - 1));
     verticalScrollBar()->setValue(page * pageStride());
     viewport()->update();
     notifyPage();
@@ -107,7 +118,7 @@ void PageView::showPage(int page)
 
 void PageView::showLastPage()
 {
-    if (m_failed)
+    if (m_failed || !m_report)
         return;
     if (m_completeLayout) {
         if (!m_completeLayout())
@@ -115,20 +126,22 @@ void PageView::showLastPage()
     } else {
         try {
             WaitCursor busy;
-            m_report.pageCount();
+            m_report->pageCount();
         } catch (const std::exception& error) {
             fail(error);
             return;
         }
     }
     layoutProgressed();
-    showPage(m_report.readyPages() - 1);
+    showPage(m_report->readyPages() - 1);
 }
 
 void PageView::layoutProgressed()
 {
+    if (!m_report)
+        return;
     updateScrollBars();
-    if (m_report.layoutComplete()) {
+    if (m_report->layoutComplete()) {
         // The pages shown so far were painted without the page total.
         m_cache.clear();
         viewport()->update();
@@ -156,6 +169,11 @@ void PageView::notifyPage()
     }
 }
 
+int PageView::readyPages() const
+{
+    return m_report ? m_report->readyPages() : 0;
+}
+
 bool PageView::isCached(int page) const
 {
     return std::any_of(m_cache.begin(), m_cache.end(),
@@ -164,6 +182,8 @@ bool PageView::isCached(int page) const
 
 QImage PageView::pageImage(int page)
 {
+    if (!m_report)
+        return QImage();
     for (const CachedPage& cached : m_cache) {
         if (cached.page == page)
             return cached.image;
@@ -177,9 +197,9 @@ QImage PageView::pageImage(int page)
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        const double scale = double(size.width()) / m_report.pageSize().width();
+        const double scale = double(size.width()) / m_report->pageSize().width();
         painter.scale(scale, scale);
-        m_report.paintPage(painter, page);
+        m_report->paintPage(painter, page);
     }
     // Room at least for the pages in sight, each painted once.
     if (m_cache.size() >= std::max(CachedPages, m_pagesInSight))
@@ -191,14 +211,14 @@ QImage PageView::pageImage(int page)
 void PageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    if (m_failed || m_report.readyPages() == 0)
+    if (m_failed || readyPages() == 0)
         return;
     const QSize size = pageSizePixels();
     const int stride = pageStride();
     const int top = verticalScrollBar()->value();
     const int left = std::max(Gap, (viewport()->width() - size.width()) / 2) - horizontalScrollBar()->value();
     const int first = std::max(0, (top - Gap) / stride);
-    const int last = std::min(m_report.readyPages() - 1, (top + viewport()->height()) / stride);
+    const int last = std::min(readyPages() - 1, (top + viewport()->height()) / stride);
     m_pagesInSight = std::size_t(std::max(0, last - first + 1));
     bool allInSight = true;
     try {

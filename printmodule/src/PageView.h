@@ -10,12 +10,18 @@ class Report;
 
 /// The preview's pages, stacked vertically. Only the pages in sight are painted, each into a
 /// small cache of images, so a report of thousands of pages opens as fast as one of a single page.
+///
+/// A view may be shown before its report is made (while the report's data is still being read):
+/// it shows no page until setReport().
 class PageView : public QAbstractScrollArea
 {
 public:
     enum class Fit { Width, WholePage, None };
 
-    PageView(const Report& report, QWidget* parent);
+    explicit PageView(QWidget* parent);
+
+    /// The report whose pages the view shows from now on; it must outlive the view.
+    void setReport(const Report& report);
 
     /// Called with a message when painting a page failed (the data could not be read); the view
     /// paints nothing more afterwards.
@@ -44,7 +50,8 @@ public:
     void setZoom(double zoom);
     void setFit(Fit fit);
     Fit fit() const { return m_fit; }
-    /// The page's image at the current zoom, as the view shows it (for checks and the cache).
+    /// The page's image at the current zoom, as the view shows it (for checks and the cache); a
+    /// null image without a report.
     QImage pageImage(int page);
 
 protected:
@@ -61,6 +68,8 @@ private:
         QImage image;
     };
 
+    /// None without a report.
+    int readyPages() const;
     bool isCached(int page) const;
     QSize pageSizePixels() const;
     int pageStride() const;
@@ -68,7 +77,7 @@ private:
     void updateScrollBars();
     void notifyPage();
 
-    const Report& m_report;
+    const Report* m_report = nullptr;
     double m_zoom = 1.0; ///< device-independent pixels per page unit, relative to 100 % on screen
     Fit m_fit = Fit::Width;
     std::vector<CachedPage> m_cache;

@@ -73,11 +73,11 @@ QString suggestedFileName(const QString& title)
 
 } // namespace
 
-PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWidget* parent)
-    : QDialog(parent), m_report(report), m_texts(texts)
+PreviewDialog::PreviewDialog(const ModuleTexts& texts, const QString& title, QWidget* parent)
+    : QDialog(parent), m_texts(texts)
 {
     setObjectName(qs("Tp07_Nahled"));
-    setWindowTitle(qs(texts.previewTitle).arg(report.title()));
+    setWindowTitle(qs(texts.previewTitle).arg(title));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
 
@@ -90,7 +90,7 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(m_toolBar);
 
-    m_view = new PageView(report, this);
+    m_view = new PageView(this);
     layout->addWidget(m_view, 1);
 
     QAction* print =
@@ -121,6 +121,8 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     for (QAction* action : {first, previous, next, last, zoomOut, zoomIn, fitWidth, wholePage})
         m_toolBar->widgetForAction(action)->setProperty("toolButtonStyle", int(Qt::ToolButtonIconOnly));
     m_captioned = {print, save, close};
+    // Until the report is there, only closing does something.
+    m_needReport = {print, save, first, previous, next, last, zoomOut, zoomIn, fitWidth, wholePage};
 
     connect(print, &QAction::triggered, this, &PreviewDialog::print);
     connect(save, &QAction::triggered, this, &PreviewDialog::savePdf);
@@ -133,25 +135,44 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
     connect(fitWidth, &QAction::triggered, this, [this] { m_view->setFit(PageView::Fit::Width); });
     connect(wholePage, &QAction::triggered, this, [this] { m_view->setFit(PageView::Fit::WholePage); });
     connect(close, &QAction::triggered, this, &QDialog::reject);
+    for (QAction* action : std::as_const(m_needReport))
+        action->setEnabled(false);
 
     m_view->setPageChangeHandler([this](int page) { updatePageLabel(page); });
     m_view->setErrorHandler([this](const std::exception& error) { fail(error); });
     m_view->setLayoutCompleter([this] { return completeLayout(); });
-    updatePageLabel(0);
 
     m_layoutTimer = new QTimer(this);
     m_layoutTimer->setInterval(0);
     connect(m_layoutTimer, &QTimer::timeout, this, &PreviewDialog::continueLayout);
-    if (!m_report.layoutComplete()) {
+
+    const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    resize(std::min(1100, available.width() * 9 / 10), available.height() * 9 / 10);
+    m_view->setFocus();
+}
+
+PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWidget* parent)
+    : PreviewDialog(texts, report.title(), parent)
+{
+    setReport(report);
+}
+
+void PreviewDialog::setReport(const Report& report)
+{
+    m_report = &report;
+    for (QAction* action : std::as_const(m_needReport))
+        action->setEnabled(true);
+    if (!report.layoutComplete()) {
         // The pages in sight when the window opens are laid out now; counting the rest waits until
         // they are on the screen, so that the first page does not wait for a step of it. (A page
         // that cannot be read fails when it is painted.)
         try {
-            m_report.layOutPage(FirstPagesInSight - 1);
+            report.layOutPage(FirstPagesInSight - 1);
         } catch (const std::exception&) {
         }
         const auto startCounting = [this] {
-            if (!m_layoutTimer->isActive() && m_failure.isEmpty() && !m_report.layoutComplete())
+            if (!m_layoutTimer->isActive() && m_failure.isEmpty() && !m_report->layoutComplete())
                 m_layoutTimer->start();
         };
         m_view->setFirstPaintHandler(startCounting);
@@ -162,16 +183,18 @@ PreviewDialog::PreviewDialog(const Report& report, const ModuleTexts& texts, QWi
         connect(latest, &QTimer::timeout, this, startCounting);
         latest->start(CountingStartsAtLatestMs);
     }
-
-    const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-    resize(std::min(1100, available.width() * 9 / 10), available.height() * 9 / 10);
-    m_view->setFocus();
+    m_view->setReport(report);
+    updatePageLabel(m_view->currentPage());
 }
 
 void PreviewDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    fitToolBar();
+}
+
+void PreviewDialog::fitToolBar()
+{
     // A tool bar too wide for the window hides its last tools behind an extension button, whose
     // arrows the style draws dark whatever the theme: on a narrow screen (a large scale) the
     // captions give way to their icons instead; they stay in the tooltips.
@@ -182,6 +205,7 @@ void PreviewDialog::resizeEvent(QResizeEvent* event)
     style(Qt::ToolButtonTextBesideIcon);
     if (m_toolBar->sizeHint().width() > width())
         style(Qt::ToolButtonIconOnly);
+    m_fittedLabelWidth = m_pageLabel->sizeHint().width();
 }
 
 QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, const char* themeIcon,
@@ -216,8 +240,16 @@ QAction* PreviewDialog::addToolAction(const char* objectName, const char* text, 
 
 void PreviewDialog::updatePageLabel(int page)
 {
-    const QString total = m_report.layoutComplete() ? QString::number(m_report.readyPages()) : qs("…");
+    if (!m_report) {
+        m_pageLabel->clear();
+        return;
+    }
+    const QString total = m_report->layoutComplete() ? QString::number(m_report->readyPages()) : qs("…");
     m_pageLabel->setText(qs(m_texts.pageOf).arg(page + 1).arg(total));
+    // A longer text (the total filled in, or the report given to a preview shown before it) may
+    // leave the tools no room.
+    if (isVisible() && m_pageLabel->sizeHint().width() > m_fittedLabelWidth)
+        fitToolBar();
 }
 
 void PreviewDialog::continueLayout()
@@ -230,7 +262,7 @@ void PreviewDialog::continueLayout()
         const qint64 sliceStart = Clock::steadyMSecs();
         bool complete = false;
         while (!complete && Clock::steadyMSecs() - sliceStart < LayoutSliceMs)
-            complete = m_report.continueLayout(LayoutStep);
+            complete = m_report->continueLayout(LayoutStep);
         if (complete)
             m_layoutTimer->stop();
     } catch (const std::exception& error) {
@@ -243,16 +275,18 @@ void PreviewDialog::continueLayout()
 
 bool PreviewDialog::completeLayout()
 {
-    if (m_report.layoutComplete())
+    if (!m_report)
+        return false;
+    if (m_report->layoutComplete())
         return true;
     try {
         // Counting the pages of a million records takes a while: the windows repaint meanwhile,
         // and the user may give up.
-        const int records = m_report.recordCount();
+        const int records = m_report->recordCount();
         WorkProgress progress(this, "Tp07_Strankovani", qs(m_texts.countingPages), qs(m_texts.cancel), 0,
                               records, 800);
-        while (!m_report.continueLayout(LayoutStep)) {
-            if (!progress.step(m_report.recordsLaidOut())) {
+        while (!m_report->continueLayout(LayoutStep)) {
+            if (!progress.step(m_report->recordsLaidOut())) {
                 m_view->layoutProgressed();
                 return false;
             }
@@ -278,23 +312,23 @@ void PreviewDialog::fail(const std::exception& error)
 
 void PreviewDialog::print()
 {
-    if (!completeLayout())
+    if (!m_report || !completeLayout())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_report.title());
+    printer.setDocName(m_report->title());
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(m_report.orientation());
+    printer.setPageOrientation(m_report->orientation());
     printer.setFullPage(true);
-    printer.setFromTo(1, m_report.pageCount());
+    printer.setFromTo(1, m_report->pageCount());
 
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(qs("Tp07_TiskDialog"));
-    dialog.setMinMax(1, m_report.pageCount());
+    dialog.setMinMax(1, m_report->pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
 
     int first = 0;
-    int last = m_report.pageCount() - 1;
+    int last = m_report->pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange) {
         first = std::clamp(printer.fromPage() - 1, 0, last);
         last = std::clamp(printer.toPage() - 1, first, last);
@@ -305,7 +339,7 @@ void PreviewDialog::print()
     try {
         OutputProgress progress(this, m_texts, last - first + 1);
         const OutputResult result =
-            paintReport(m_report, printer, first, last, [&](int page) { return progress(page - first); });
+            paintReport(*m_report, printer, first, last, [&](int page) { return progress(page - first); });
         if (result == OutputResult::Failed)
             showModuleMessage(this, QMessageBox::Warning, qs(m_texts.printFailed), m_texts);
     } catch (const std::exception& error) {
@@ -315,6 +349,8 @@ void PreviewDialog::print()
 
 void PreviewDialog::savePdf()
 {
+    if (!m_report)
+        return;
     SaveFileDialog dialog(this);
     dialog.setWindowTitle(QString(qs(m_texts.savePdf)).remove(qs("...")));
     dialog.setDirectory(QDir::homePath());
@@ -323,7 +359,7 @@ void PreviewDialog::savePdf()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(qs("pdf"));
-    dialog.selectFile(suggestedFileName(m_report.title()));
+    dialog.selectFile(suggestedFileName(m_report->title()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
@@ -333,8 +369,8 @@ void PreviewDialog::savePdf()
     try {
         QString message;
         {
-            OutputProgress progress(this, m_texts, m_report.pageCount());
-            message = writeReportPdf(m_report, path, m_texts, std::ref(progress));
+            OutputProgress progress(this, m_texts, m_report->pageCount());
+            message = writeReportPdf(*m_report, path, m_texts, std::ref(progress));
         }
         if (!message.isEmpty())
             showModuleMessage(this, QMessageBox::Warning, message, m_texts);

@@ -84,18 +84,21 @@ namespace {
 /// as without it.
 template <typename Entry, typename Call>
 void spustSestavu(const QString& cestaAplikace, const QString& templatePath, const QString& chybiPredloha,
-                  const char* nazevVstupu, const QString& parameters, DataSet& dataSet,
+                  const char* nazevVstupu, const QString& title, const QString& parameters, DataSet& dataSet,
                   const OtevreniDat& otevri, const Call& call)
 {
     const QString cestaModulu = cestaAplikace + QLatin1String(ModulSestav);
-    const ModuleText path(templatePath), values(parameters);
+    const ModuleText path(templatePath), caption(title), values(parameters);
     std::optional<TiskovyModul> modul;
     if (otevri) {
         otevri([&] {
             if (!QFileInfo(cestaModulu).isFile() || !QFileInfo(templatePath).isFile())
                 return;
             modul.emplace(cestaModulu);
-            if (const auto priprav = modul->entry<Tp07PripravSestavu>("PripravSestavu"))
+            // The preview opens while the records are sorted, where the module can open it then.
+            if (const auto nahled = modul->entry<Tp07PripravNahled>("PripravNahled"))
+                nahled(path.get(), caption.get(), values.get());
+            else if (const auto priprav = modul->entry<Tp07PripravSestavu>("PripravSestavu"))
                 priprav(path.get(), values.get());
         });
     }
@@ -113,7 +116,7 @@ void spustSestavu(const QString& cestaAplikace, const QString& templatePath, con
         return;
     }
     Tp07DataSetAdapter data(dataSet);
-    call(sestava, path.get(), values.get(), &data);
+    call(sestava, path.get(), caption.get(), values.get(), &data);
 }
 
 } // namespace
@@ -124,11 +127,9 @@ void SpustSestavuStandard(const QString& cestaAplikace, const QString& templateP
     spustSestavu<Tp07SestavaStandard>(
         cestaAplikace, templatePath,
         QStringLiteral("Zostavu nie je možné spustiť, nebol nájdený súbor predlohy "), "SestavaStandard",
-        parameters, dataSet, otevri,
-        [&](Tp07SestavaStandard sestava, const char* path, const char* values, Tp07DataSet* data) {
-            const ModuleText caption(title);
-            sestava(aplikace(), path, caption.get(), values, 1, data);
-        });
+        title, parameters, dataSet, otevri,
+        [&](Tp07SestavaStandard sestava, const char* path, const char* caption, const char* values,
+            Tp07DataSet* data) { sestava(aplikace(), path, caption, values, 1, data); });
 }
 
 void SpustSestavuRozsirenou(const QString& cestaAplikace, const QString& templatePath, const QString& title,
@@ -137,11 +138,9 @@ void SpustSestavuRozsirenou(const QString& cestaAplikace, const QString& templat
 {
     spustSestavu<Tp07SestavaRozsirena>(
         cestaAplikace, templatePath, QStringLiteral("Sestavu nelze spustit, nebyl nalezen soubor předlohy "),
-        "SestavaRozsirena", parameters, dataSet, otevri,
-        [&](Tp07SestavaRozsirena sestava, const char* path, const char* values, Tp07DataSet* data) {
-            const ModuleText caption(title);
-            sestava(aplikace(), path, caption.get(), values, variant, 1, data);
-        });
+        "SestavaRozsirena", title, parameters, dataSet, otevri,
+        [&](Tp07SestavaRozsirena sestava, const char* path, const char* caption, const char* values,
+            Tp07DataSet* data) { sestava(aplikace(), path, caption, values, variant, 1, data); });
 }
 
 void Hledat(const QString& cestaAplikace, DataSet& dataSet)

@@ -912,6 +912,85 @@ private slots:
         QTest::qWait(500);
     }
 
+    // The preview opened while the application still reads the report's data: shown at once, with
+    // no page and only its closing tool working; the call of the same report shows its pages in
+    // that window. One opened for another report, or for a report not called, closes at that
+    // call or when the module is unloaded.
+    void preparedPreview()
+    {
+        const QString database = m_dir.filePath(QStringLiteral("prepared.mdb"));
+        QCOMPARE(makeDemo(database, 500, 9), 0);
+        OpenData data(database, QStringLiteral("SELECT * FROM TerminyMereni"));
+        Tp07DataSetAdapter adapter(data.dataSet);
+        const QByteArray path = (binDir() + QStringLiteral("Ses_SK/Sestava02.fr3")).toUtf8();
+        const auto previews = [] {
+            QList<QWidget*> found;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == u"Tp07_Nahled"_s && w->isVisible())
+                    found << w;
+            }
+            return found;
+        };
+        const auto enabled = [](QWidget* preview, const char* action) {
+            return preview->findChild<QAction*>(QString::fromLatin1(action))->isEnabled();
+        };
+        {
+            const Module module("TP07_SLOV.so");
+            const auto prepare = module.entry<Tp07PripravNahled>("PripravNahled");
+            QVERIFY(prepare);
+            prepare(path.constData(), "Prehlad", nullptr);
+            QCOMPARE(previews().size(), 1);
+            QPointer<QWidget> prepared = previews().constFirst();
+            QCOMPARE(prepared->windowTitle(), u"Náhľad zostavy - Prehlad"_s);
+            QVERIFY(prepared->isModal());
+            QCOMPARE(prepared->findChild<QLabel*>(u"La_Strana"_s)->text(), QString());
+            QVERIFY(!enabled(prepared, "Akce_Tisk") && !enabled(prepared, "Akce_DalsiStrana"));
+            QVERIFY(enabled(prepared, "Akce_Zavrit"));
+            QTest::qWait(50); // painted without a report
+
+            bool sameWindow = false;
+            QString label;
+            bool tools = false;
+            ModalSteps steps({{named(u"Tp07_Nahled"_s), [&](QWidget* preview) {
+                                   sameWindow = preview == prepared.data();
+                                   label = preview->findChild<QLabel*>(u"La_Strana"_s)->text();
+                                   tools =
+                                       enabled(preview, "Akce_Tisk") && enabled(preview, "Akce_DalsiStrana");
+                                   preview->findChild<QAction*>(u"Akce_Zavrit"_s)->trigger();
+                               }}});
+            module.entry<Tp07SestavaStandard>("SestavaStandard")(qApp, path.constData(), "Prehlad", nullptr,
+                                                                 1, &adapter);
+            QVERIFY(steps.allDone());
+            QVERIFY(sameWindow);
+            QVERIFY2(label.startsWith(u"Strana 1 z "_s), qPrintable(label));
+            QVERIFY(tools);
+            QVERIFY(!prepared); // gone with the call
+
+            // Opened for another report: this one closes, and that call shows its own window.
+            prepare(path.constData(), "Iny", nullptr);
+            prepared = previews().value(0);
+            QVERIFY(prepared);
+            bool preparedGone = false;
+            ModalSteps other({{named(u"Tp07_Nahled"_s), [&](QWidget* preview) {
+                                   preparedGone = !prepared;
+                                   label = preview->windowTitle();
+                                   preview->findChild<QAction*>(u"Akce_Zavrit"_s)->trigger();
+                               }}});
+            module.entry<Tp07SestavaStandard>("SestavaStandard")(qApp, path.constData(), "Prehlad", nullptr,
+                                                                 1, &adapter);
+            QVERIFY(other.allDone());
+            QVERIFY(preparedGone);
+            QCOMPARE(label, u"Náhľad zostavy - Prehlad"_s);
+            QVERIFY(!prepared);
+
+            // Opened, and the report not called (its query failed, say).
+            prepare(path.constData(), "Prehlad", nullptr);
+            QCOMPARE(previews().size(), 1);
+        }
+        QVERIFY(previews().isEmpty());
+        QTest::qWait(100); // nothing left that calls into the unloaded module
+    }
+
     // Zoomed out, many pages are in sight. The view paints one it has not painted before per turn
     // and shows the others as blank sheets meanwhile: soon each of them has its content, and
     // then the view rests (it repaints nothing while nothing changes).

@@ -63,6 +63,11 @@ SPY_EXPORT void PripravSestavu(const char* templatePath, const char* parameters)
     record("PripravSestavu|" + hex(templatePath) + "|" + hex(parameters));
 }
 
+SPY_EXPORT void PripravNahled(const char* templatePath, const char* title, const char* parameters)
+{
+    record("PripravNahled|" + hex(templatePath) + "|" + hex(title) + "|" + hex(parameters));
+}
+
 SPY_EXPORT void SestavaStandard(void* application, const char* templatePath, const char* title,
                                 const char* parameters, std::int32_t one, Tp07DataSet* data)
 {

@@ -627,11 +627,12 @@ private slots:
         if (!variant.isEmpty())
             expected << variant;
         expected << u"1"_s;
-        // The module readies the report of the same template and parameters first (while the
-        // records are sorted), then shows it.
+        // The module opens the preview of the same report first (while the records are sorted),
+        // then shows the report in it.
         const QStringList lines = spyLines(m_spyFile);
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], QStringList({u"PripravSestavu"_s, expected[2], expected[4]}).join(u'|'));
+        QCOMPARE(lines[0],
+                 QStringList({u"PripravNahled"_s, expected[2], expected[3], expected[4]}).join(u'|'));
         QVERIFY2(lines[1].startsWith(expected.join(u'|') + u'|'), qPrintable(lines[1]));
         QVERIFY(!funkce.isOpen());
     }
@@ -725,7 +726,7 @@ private slots:
         QVERIFY(!funkce.isOpen());
         const QStringList lines = spyLines(m_spyFile);
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].startsWith(u"PripravSestavu|"_s), qPrintable(lines[0]));
+        QVERIFY2(lines[0].startsWith(u"PripravNahled|"_s), qPrintable(lines[0]));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
