@@ -339,8 +339,18 @@ bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& colum
         throw;
     }
     joinAll();
+    // What the parts' threads held, once free, is not all handed back to the system by itself
+    // (the threads' own heaps): the joining of the rows, and the sort's memory at its peak after
+    // it, would have it on top. For a smaller table that is a few megabytes, and handing them back
+    // would cost more: the sort's buffers, and the first page's window after it, would have the
+    // system hand out fresh pages again.
+    const auto handBack = [&] {
+        if (rows >= TrimmedScanRows)
+            malloc_trim(0);
+    };
     // The parts' readers (their pages among them) go before their rows are joined.
     parts.clear();
+    handBack();
     for (Other& other : others) {
         if (other.failed)
             std::rethrow_exception(other.failed);
@@ -350,13 +360,7 @@ bool scanInParts(JetTable* table, bool rowsListed, const std::vector<int>& colum
         collections.push_back(std::move(other.collection));
     all.append(collections);
     collections.clear();
-    // What the parts' threads held is free now, but not all of it is handed back to the system
-    // by itself (the threads' own heaps): a sort's memory at its peak would have it on top. For a
-    // smaller table that is a few megabytes, and handing them back would cost more: the sort's
-    // buffers, and the first page's window after it, would have the system hand out fresh pages
-    // again.
-    if (rows >= TrimmedScanRows)
-        malloc_trim(0);
+    handBack();
     return true;
 }
 
