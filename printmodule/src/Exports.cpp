@@ -220,12 +220,14 @@ TP07_EXPORT void PripravSestavu(const char* templatePath, const char* parameters
 
 TP07_EXPORT void PripravNahled(const char* templatePath, const char* title, const char* parameters)
 {
-    PripravSestavu(templatePath, parameters);
     if (!haveWidgets())
         return;
     try {
-        // Shown now, while the data is read; the call of the report gives it its pages. Modal
-        // from the start, as that call shows it.
+        // The fonts loaded, as PripravSestavu loads them, and the preview shown now, modal from the
+        // start as the call of the report shows it. A template that cannot be read opens none: the
+        // call reports it, with no window shown before.
+        Report::loadFonts(ReportTemplate::load(fromApplication(templatePath), texts()),
+                          ReportParameters::parse(fromApplication(parameters)));
         auto dialog = std::make_unique<PreviewDialog>(texts(), fromApplication(title), moduleParentWindow());
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->show();

@@ -983,6 +983,15 @@ private slots:
             QCOMPARE(label, u"Náhľad zostavy - Prehlad"_s);
             QVERIFY(!prepared);
 
+            // A template that cannot be read opens none: the report's call tells.
+            const QString broken = m_dir.filePath(u"broken.fr3"_s);
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<?xml version=\"1.0\"?><TfrxReport><nothing");
+            file.close();
+            prepare(broken.toUtf8().constData(), "Prehlad", nullptr);
+            QVERIFY(previews().isEmpty());
+
             // Opened, and the report not called (its query failed, say).
             prepare(path.constData(), "Prehlad", nullptr);
             QCOMPARE(previews().size(), 1);
