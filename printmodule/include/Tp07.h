@@ -141,8 +141,8 @@ using Tp07PripravSestavu = void (*)(const char* templatePath, const char* parame
 /// As PripravSestavu, and opens the report's preview at once, without pages, for the call of the
 /// same report (template, title and parameters) that follows while the module is still loaded:
 /// that call shows the pages in it. Where that call does not come, or comes for another report,
-/// the window closes when the module is unloaded, or at that call. A module without this entry
-/// point opens the preview when the report is called.
+/// the window closes when the module is unloaded, or at that call. A template that cannot be read
+/// opens none. A module without this entry point opens the preview when the report is called.
 using Tp07PripravNahled = void (*)(const char* templatePath, const char* title, const char* parameters);
 
 /// Makes the module read the time from clock (copied; its functions must stay callable while the
