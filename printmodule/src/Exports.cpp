@@ -115,6 +115,14 @@ PreparedPreview& preparedPreview()
     return prepared;
 }
 
+/// Loads the fonts of a report of that template and those parameters (Report::loadFonts); throws
+/// where the template cannot be read.
+void loadReportFonts(const char* templatePath, const char* parameters)
+{
+    Report::loadFonts(ReportTemplate::load(fromApplication(templatePath), texts()),
+                      ReportParameters::parse(fromApplication(parameters)));
+}
+
 QString previewKey(const char* templatePath, const char* title, const char* parameters)
 {
     return fromApplication(templatePath) + QChar(0) + fromApplication(title) + QChar(0) +
@@ -212,8 +220,7 @@ TP07_EXPORT void PripravSestavu(const char* templatePath, const char* parameters
     try {
         // What the call of the report finds ready: only the fonts stay loaded. Whatever fails
         // here fails again there, where it is reported.
-        Report::loadFonts(ReportTemplate::load(fromApplication(templatePath), texts()),
-                          ReportParameters::parse(fromApplication(parameters)));
+        loadReportFonts(templatePath, parameters);
     } catch (...) {
     }
 }
@@ -226,8 +233,7 @@ TP07_EXPORT void PripravNahled(const char* templatePath, const char* title, cons
         // The fonts loaded, as PripravSestavu loads them, and the preview shown now, modal from the
         // start as the call of the report shows it. A template that cannot be read opens none: the
         // call reports it, with no window shown before.
-        Report::loadFonts(ReportTemplate::load(fromApplication(templatePath), texts()),
-                          ReportParameters::parse(fromApplication(parameters)));
+        loadReportFonts(templatePath, parameters);
         auto dialog = std::make_unique<PreviewDialog>(texts(), fromApplication(title), moduleParentWindow());
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->show();

@@ -78,10 +78,10 @@ QString VerzeTiskovehoModulu(const QString& cestaAplikace)
 
 namespace {
 
-/// Loads the module and calls the report's entry point (`call(entry, path, parameters, data)`) over
-/// the data set. Where `otevri` opens the data set first, the module is loaded and readies the
-/// report meanwhile, if it and the template are there; what is missing is told after the opening,
-/// as without it.
+/// Loads the module and calls the report's entry point (`call(entry, path, caption, parameters,
+/// data)`) over the data set. Where `otevri` opens the data set first, the module is loaded
+/// meanwhile and readies the report (opening its preview where it can), if it and the template are
+/// there; what is missing is told after the opening, as without it.
 template <typename Entry, typename Call>
 void spustSestavu(const QString& cestaAplikace, const QString& templatePath, const QString& chybiPredloha,
                   const char* nazevVstupu, const QString& title, const QString& parameters, DataSet& dataSet,
